@@ -1,0 +1,53 @@
+# Warning, sanitizer and link flags for every target of the project, in one place.
+add_library(track_flags INTERFACE)
+
+if(MSVC)
+  target_compile_options(track_flags INTERFACE /W4 /permissive-)
+  if(TRACK_WERROR)
+    target_compile_options(track_flags INTERFACE /WX)
+  endif()
+else()
+  target_compile_options(track_flags INTERFACE -Wall -Wextra -Wpedantic
+    -Werror=return-type -Werror=format-security)
+  if(TRACK_WERROR)
+    target_compile_options(track_flags INTERFACE -Werror)
+  endif()
+endif()
+
+if(TRACK_SANITIZE)
+  add_compile_options(-fsanitize=address,undefined -fno-omit-frame-pointer -fno-sanitize-recover=undefined)
+  add_link_options(-fsanitize=address,undefined)
+endif()
+if(TRACK_TSAN)
+  add_compile_options(-fsanitize=thread -fno-omit-frame-pointer)
+  add_link_options(-fsanitize=thread)
+endif()
+
+if(WIN32 AND NOT MSVC)
+  # A user's machine needs nothing but system DLLs: GCC, C++ and thread run-times are linked in.
+  add_link_options(-static -static-libgcc -static-libstdc++)
+endif()
+
+if(NOT WIN32 AND NOT APPLE)
+  # Shared libraries must resolve every symbol at link time (sanitizer run-times come from the host).
+  if(NOT TRACK_SANITIZE AND NOT TRACK_TSAN)
+    set(TRACK_NO_UNDEFINED -Wl,--no-undefined)
+  endif()
+endif()
+
+# Applies the project's flags to a target.
+function(track_target target)
+  target_link_libraries(${target} PRIVATE track_flags)
+endfunction()
+
+# Applies the flags of a loadable module (plug-in, simulator, calibration library).
+function(track_module target)
+  track_target(${target})
+  if(TRACK_NO_UNDEFINED)
+    target_link_options(${target} PRIVATE ${TRACK_NO_UNDEFINED})
+  endif()
+  set_target_properties(${target} PROPERTIES PREFIX "")
+  if(NOT WIN32)
+    set_target_properties(${target} PROPERTIES PREFIX "lib")
+  endif()
+endfunction()

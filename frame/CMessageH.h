@@ -1,0 +1,55 @@
+// The message printer: a 516-byte record that the host may hand to the plug-in and that
+// every component copies byte for byte, so the host's switches govern all output.
+#pragma once
+
+#include <cstddef>
+#include <cstdint>
+
+class CMessageH {
+public:
+    // Every field to its default: all switches on, name "MESSAGE", the four level labels,
+    // debugThreshold 1, debugLevel 0 (DEBUG off), componentLevel 0.
+    CMessageH& setDefaults();
+    // Copies at most 99 characters of text into name, always NUL-terminated.
+    void setName(const char* text);
+    void setComponentLevel(int32_t level);
+    // DEBUG gate: debugLevel not 0 and (equal to componentLevel or at least debugThreshold).
+    bool isDebugOn() const;
+
+    // One message each, on standard output: [date time ]name[[tid]]: LABEL: text.
+    // With lineEnd false the line stays open for the caller's continuation (which ends it).
+    void info(const char* text, bool lineEnd = true) const;
+    void error(const char* text, bool lineEnd = true) const;
+    void warning(const char* text, bool lineEnd = true) const;
+    void debug(const char* text, bool lineEnd = true) const;
+
+    // The host's layout; every field is public data shared byte for byte.
+    uint8_t showDate;          // prefix the local date
+    uint8_t showTime;          // prefix the local time
+    uint8_t showThreadId;      // "[tid]" right after the name
+    uint8_t enabled;           // 0: the level printers write nothing
+    char name[100];            // component name, NUL-terminated
+    char infoLabel[100];
+    char errorLabel[100];
+    char warningLabel[100];
+    char debugLabel[100];
+    int32_t debugThreshold;    // a debugLevel at or above it turns DEBUG on everywhere
+    int32_t debugLevel;        // requested debug level; 0 is off
+    int32_t componentLevel;    // this printer's component class (1 device, 3 components)
+
+private:
+    void print(const char* label, const char* text, bool lineEnd) const;
+};
+
+static_assert(sizeof(CMessageH) == 516, "CMessageH is the host's 516-byte record");
+static_assert(offsetof(CMessageH, name) == 4, "CMessageH layout");
+static_assert(offsetof(CMessageH, infoLabel) == 104, "CMessageH layout");
+static_assert(offsetof(CMessageH, errorLabel) == 204, "CMessageH layout");
+static_assert(offsetof(CMessageH, warningLabel) == 304, "CMessageH layout");
+static_assert(offsetof(CMessageH, debugLabel) == 404, "CMessageH layout");
+static_assert(offsetof(CMessageH, debugThreshold) == 504, "CMessageH layout");
+static_assert(offsetof(CMessageH, debugLevel) == 508, "CMessageH layout");
+static_assert(offsetof(CMessageH, componentLevel) == 512, "CMessageH layout");
+
+// Ends a continued message line: a line end and a flush of standard output.
+void endMessageLine();

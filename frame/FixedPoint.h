@@ -1,0 +1,19 @@
+// Fixed-point words of the shared records: signed 32-bit, network byte order.
+// Pose values carry 0.00001 units per count, valuators 0.001.
+#pragma once
+
+#include <cstdint>
+
+// Encodes value * 100000, truncated toward zero, low 32 bits. NaN gives 0; infinities
+// saturate to the largest and smallest 32-bit values.
+uint32_t encodePose(float value);
+// Encodes value * 1000 likewise.
+uint32_t encodeValuator(float value);
+// Decodes a word as a signed count times the single-precision constant nearest 0.00001.
+float decodePose(uint32_t word);
+// Decodes a word as a signed count times the single-precision constant nearest 0.001.
+float decodeValuator(uint32_t word);
+
+// A signed 32-bit count to and from a network-order word.
+uint32_t toNetworkWord(int32_t value);
+int32_t fromNetworkWord(uint32_t word);

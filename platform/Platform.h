@@ -1,0 +1,54 @@
+// The operating-system calls of the plug-in, declared once. One implementation per system
+// (platform/posix, platform/win32) is chosen by the build; nothing else calls the system.
+#pragma once
+
+#include <cstdint>
+#include <ctime>
+#include <string>
+
+namespace platform {
+
+// --- Dynamic libraries -----------------------------------------------------------------
+// A name with a path separator is opened as a path; a bare name goes through the system's
+// search order (and finds a module of that name that the process has already loaded).
+using LibraryHandle = void*;
+LibraryHandle loadLibrary(const char* name);           // null on failure
+void* findSymbol(LibraryHandle library, const char* name);  // null when not exported
+void freeLibrary(LibraryHandle library);
+
+// Text of the calling thread's last system error (Win32: GetLastError through the system
+// message table, with its own line end; POSIX: strerror(errno)).
+std::string lastErrorText();
+
+// --- Host mutex --------------------------------------------------------------------------
+// The handle is the host's: a Win32 mutex handle, or on POSIX the address of a
+// pthread_mutex_t that the host owns. Waits have no time limit. A mutex whose owner died
+// (Win32 WAIT_ABANDONED, POSIX EOWNERDEAD) gives false, yet the caller then holds it, so
+// its following unlock releases it.
+bool lockMutex(void* handle);
+bool unlockMutex(void* handle);
+
+// --- Time ----------------------------------------------------------------------------------
+// Sleeps for the given milliseconds. Every fixed wait of the plug-in goes through here so
+// that a test can replace the wait for the whole process (a null hook restores real sleep).
+using SleepHook = void (*)(uint32_t milliseconds);
+void sleepMilliseconds(uint32_t milliseconds);
+void setSleepHook(SleepHook hook);
+
+// One reading of the system clock, millisecond resolution, with the local time zone.
+struct ClockReading {
+    int32_t seconds;        // since 1970-01-01 00:00:00 UTC
+    uint16_t milliseconds;  // 0 to 999
+    int16_t minutesWest;    // standard-time offset of the local zone, minutes west of UTC
+    int16_t daylightSaving; // non-zero while daylight-saving time is in force
+};
+ClockReading readClock();
+
+// Re-entrant conversion of a calendar time to local time; false when it cannot convert.
+bool toLocalTime(std::time_t time, std::tm& out);
+
+// --- Threads -------------------------------------------------------------------------------
+// The operating system's identifier of the calling thread (Win32 thread id, Linux tid).
+uint32_t currentThreadId();
+
+}  // namespace platform

@@ -1,0 +1,105 @@
+// POSIX implementation of the platform layer (Linux and other Unix systems).
+#include "platform/Platform.h"
+
+#include <dlfcn.h>
+#include <pthread.h>
+#include <sys/syscall.h>
+#include <unistd.h>
+
+#include <atomic>
+#include <cerrno>
+#include <cstring>
+#include <type_traits>
+#include <ctime>
+
+namespace platform {
+
+namespace {
+std::atomic<SleepHook> sleepHook{nullptr};
+}
+
+LibraryHandle loadLibrary(const char* name) {
+    // dlopen treats a name with a slash as a path and searches for a bare one; a module
+    // already loaded under that soname is handed back.
+    return dlopen(name, RTLD_NOW | RTLD_LOCAL);
+}
+
+void* findSymbol(LibraryHandle library, const char* name) {
+    if (library == nullptr) return nullptr;
+    return dlsym(library, name);
+}
+
+void freeLibrary(LibraryHandle library) {
+    if (library != nullptr) dlclose(library);
+}
+
+std::string lastErrorText() {
+    const int code = errno;
+    char buffer[256];
+    // The GNU and the XSI strerror_r differ; the result type tells which one we have.
+    auto result = strerror_r(code, buffer, sizeof buffer);
+    if constexpr (std::is_same_v<decltype(result), char*>) {
+        return result;
+    } else {
+        return result == 0 ? std::string(buffer) : std::string("Unknown error");
+    }
+}
+
+bool lockMutex(void* handle) {
+    if (handle == nullptr) return false;
+    auto* mutex = static_cast<pthread_mutex_t*>(handle);
+    const int result = pthread_mutex_lock(mutex);
+    if (result == 0) return true;
+    if (result == EOWNERDEAD) {
+        // As with an abandoned Win32 mutex the caller now owns it and may use it further.
+        pthread_mutex_consistent(mutex);
+    }
+    errno = result;
+    return false;
+}
+
+bool unlockMutex(void* handle) {
+    if (handle == nullptr) return false;
+    const int result = pthread_mutex_unlock(static_cast<pthread_mutex_t*>(handle));
+    if (result == 0) return true;
+    errno = result;
+    return false;
+}
+
+void sleepMilliseconds(uint32_t milliseconds) {
+    if (SleepHook hook = sleepHook.load()) {
+        hook(milliseconds);
+        return;
+    }
+    timespec request{static_cast<time_t>(milliseconds / 1000),
+                     static_cast<long>(milliseconds % 1000) * 1000000L};
+    if (milliseconds == 0) {
+        sched_yield();
+        return;
+    }
+    while (nanosleep(&request, &request) != 0 && errno == EINTR) {
+    }
+}
+
+void setSleepHook(SleepHook hook) { sleepHook.store(hook); }
+
+ClockReading readClock() {
+    timespec now{};
+    clock_gettime(CLOCK_REALTIME, &now);
+    std::tm local{};
+    localtime_r(&now.tv_sec, &local);
+    ClockReading reading{};
+    reading.seconds = static_cast<int32_t>(now.tv_sec);
+    reading.milliseconds = static_cast<uint16_t>(now.tv_nsec / 1000000L);
+    reading.daylightSaving = static_cast<int16_t>(local.tm_isdst > 0 ? 1 : 0);
+    // tm_gmtoff includes daylight saving; the reading carries the standard-time offset.
+    long westSeconds = -local.tm_gmtoff + (local.tm_isdst > 0 ? 3600 : 0);
+    reading.minutesWest = static_cast<int16_t>(westSeconds / 60);
+    return reading;
+}
+
+bool toLocalTime(std::time_t time, std::tm& out) { return localtime_r(&time, &out) != nullptr; }
+
+uint32_t currentThreadId() { return static_cast<uint32_t>(syscall(SYS_gettid)); }
+
+}  // namespace platform

@@ -1,0 +1,36 @@
+#!/usr/bin/env bash
+# Installs what the native and the Win32 builds and their tests need, on Debian, as root.
+# Does nothing for packages that are already there, so it is cheap to run before every build.
+set -euo pipefail
+
+native_pkgs=(cmake g++ make googletest libgtest-dev libgmock-dev pkg-config)
+win32_pkgs=(g++-mingw-w64-i686-posix gcc-mingw-w64-i686-posix wine wine32)
+extra_pkgs=("$@")
+
+missing=()
+have() { dpkg-query -W -f='${Status}' "$1" 2>/dev/null | grep -q 'install ok installed'; }
+
+want_win32=1
+[ "${TRACK_NO_WIN32:-0}" = 1 ] && want_win32=0
+
+for p in "${native_pkgs[@]}" "${extra_pkgs[@]}"; do have "$p" || missing+=("$p"); done
+if [ "$want_win32" = 1 ]; then
+  for p in "${win32_pkgs[@]}"; do have "$p" || missing+=("$p"); done
+fi
+
+if [ ${#missing[@]} -eq 0 ]; then
+  exit 0
+fi
+
+if [ "$(id -u)" != 0 ]; then
+  echo "install-deps: missing packages: ${missing[*]}" >&2
+  echo "install-deps: run this script as root (or install them) and try again." >&2
+  exit 1
+fi
+
+export DEBIAN_FRONTEND=noninteractive
+if [ "$want_win32" = 1 ] && ! dpkg --print-foreign-architectures | grep -qx i386; then
+  dpkg --add-architecture i386
+fi
+apt-get update -qq
+apt-get install -y -qq --no-install-recommends "${missing[@]}"
