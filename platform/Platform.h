@@ -51,4 +51,24 @@ bool toLocalTime(std::time_t time, std::tm& out);
 // The operating system's identifier of the calling thread (Win32 thread id, Linux tid).
 uint32_t currentThreadId();
 
+// --- Host side ---------------------------------------------------------------------------
+// What a host (the bench host, the tests) needs beside the plug-in's own calls.
+
+// A new mutex for a host storage, as the plug-in's lockMutex expects it (Win32 mutex
+// handle; POSIX robust pthread mutex, so that a dead owner is reported). Null on failure.
+void* createMutex();
+void destroyMutex(void* handle);
+
+// Full path of the running executable (empty when unknown); its folder ends before the
+// last path separator, which pathSeparator() gives.
+std::string executablePath();
+char pathSeparator();
+
+// Monotonic time in microseconds since an arbitrary start, for rates and gaps.
+uint64_t monotonicMicroseconds();
+
+// Calls handler once when the user interrupts the process (Ctrl+C); the handler must only
+// set a flag.
+void onInterrupt(void (*handler)());
+
 }  // namespace platform

@@ -4,11 +4,13 @@
 #include <dlfcn.h>
 #include <pthread.h>
 #include <sys/syscall.h>
+#include <signal.h>
 #include <unistd.h>
 
 #include <atomic>
 #include <cerrno>
 #include <cstring>
+#include <new>
 #include <type_traits>
 #include <ctime>
 
@@ -101,5 +103,58 @@ ClockReading readClock() {
 bool toLocalTime(std::time_t time, std::tm& out) { return localtime_r(&time, &out) != nullptr; }
 
 uint32_t currentThreadId() { return static_cast<uint32_t>(syscall(SYS_gettid)); }
+
+void* createMutex() {
+    auto* mutex = new (std::nothrow) pthread_mutex_t;
+    if (mutex == nullptr) return nullptr;
+    pthread_mutexattr_t attributes;
+    pthread_mutexattr_init(&attributes);
+    pthread_mutexattr_setrobust(&attributes, PTHREAD_MUTEX_ROBUST);
+    const int result = pthread_mutex_init(mutex, &attributes);
+    pthread_mutexattr_destroy(&attributes);
+    if (result != 0) {
+        delete mutex;
+        return nullptr;
+    }
+    return mutex;
+}
+
+void destroyMutex(void* handle) {
+    if (handle == nullptr) return;
+    auto* mutex = static_cast<pthread_mutex_t*>(handle);
+    pthread_mutex_destroy(mutex);
+    delete mutex;
+}
+
+std::string executablePath() {
+    char buffer[4096];
+    const ssize_t length = readlink("/proc/self/exe", buffer, sizeof buffer - 1);
+    if (length <= 0) return std::string();
+    return std::string(buffer, static_cast<size_t>(length));
+}
+
+char pathSeparator() { return '/'; }
+
+uint64_t monotonicMicroseconds() {
+    timespec now{};
+    clock_gettime(CLOCK_MONOTONIC, &now);
+    return static_cast<uint64_t>(now.tv_sec) * 1000000u + static_cast<uint64_t>(now.tv_nsec) / 1000u;
+}
+
+namespace {
+std::atomic<void (*)()> interruptHandler{nullptr};
+extern "C" void onSignal(int) {
+    if (auto handler = interruptHandler.load()) handler();
+}
+}  // namespace
+
+void onInterrupt(void (*handler)()) {
+    interruptHandler.store(handler);
+    struct sigaction action {};
+    action.sa_handler = onSignal;
+    sigemptyset(&action.sa_mask);
+    sigaction(SIGINT, &action, nullptr);
+    sigaction(SIGTERM, &action, nullptr);
+}
 
 }  // namespace platform
