@@ -38,7 +38,7 @@ public:
     int32_t componentLevel;    // this printer's component class (1 device, 3 components)
 
 private:
-    void print(const char* label, const char* text, bool lineEnd) const;
+    void print(const char (&label)[100], const char* text, bool lineEnd) const;
 };
 
 static_assert(sizeof(CMessageH) == 516, "CMessageH is the host's 516-byte record");
