@@ -14,16 +14,20 @@ struct ConData;
 constexpr uint32_t kMaxStorageRecords = 32;
 
 struct CDataStorage {
-    // Announce that n records are in use; false with an ERROR report through printer.
+    // Announce that n records are in use; false with an ERROR report through printer
+    // (a default printer named "CDataStorage" when the storage has none). A storage
+    // without a count word refuses with "CDataStorage: Number of data has not been set up
+    // yet." after the other checks.
     bool setTraDataNumber(uint32_t n);
     bool setConDataNumber(uint32_t n);
-    // Record n (1 to the number in use), or null.
+    // Record n (1 to the number in use, at most 32), or null; null without a count word.
     TraData* getTraData(uint32_t n);
     ConData* getConData(uint32_t n);
-    // The number in use when this storage holds records of that kind, else 0.
+    // The number in use when this storage holds records of that kind, else 0 (also
+    // without a count word).
     uint32_t getTraDataNumber() const;
     uint32_t getConDataNumber() const;
-    // CMutexH lock and unlock on mutex; false without one.
+    // CMutexH lock and unlock on mutex; false, touching nothing, without one.
     bool lock();
     bool unlock();
 

@@ -9,7 +9,9 @@ class CMessageH;
 
 struct CMutexH {
     // Waits without limit for handle; false (after an ERROR report through printer) on any
-    // other outcome than signalled, an abandoned mutex included. Without a handle: false.
+    // other outcome than signalled, an abandoned mutex included; the caller then holds an
+    // abandoned mutex and its unlock releases it. Without a handle: false and no report.
+    // A mutex without a printer reports through a default printer named "CMutexH".
     bool lock();
     // Releases handle; false after the report when the release fails. Without one: false.
     bool unlock();
