@@ -23,6 +23,7 @@ public:
     bool load(const char* name);
     void* getProcAddr(const char* name);
     // The entry point in slot, looked up once per loaded library (a miss is cached too).
+    // Slots from 1024 on are refused with an ERROR report and give null.
     void* getProcAddrCached(const char* name, uint32_t slot);
     bool unload();
 
