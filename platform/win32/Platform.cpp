@@ -1,0 +1,183 @@
+// Win32 implementation of the platform layer (32-bit Windows, also run under Wine).
+#include "platform/Platform.h"
+
+#ifndef WIN32_LEAN_AND_MEAN
+#define WIN32_LEAN_AND_MEAN
+#endif
+#ifndef NOMINMAX
+#define NOMINMAX
+#endif
+#include <windows.h>
+
+#include <sys/timeb.h>
+
+#include <atomic>
+#include <cstring>
+#include <string>
+
+namespace platform {
+
+namespace {
+std::atomic<SleepHook> sleepHook{nullptr};
+}
+
+LibraryHandle loadLibrary(const char* name) {
+    if (name == nullptr) {
+        SetLastError(ERROR_INVALID_PARAMETER);
+        return nullptr;
+    }
+    // LoadLibraryA wants backslashes in a path; a name written with '/' (as paths often are
+    // in configurations and builds) names the same file.
+    std::string path(name);
+    for (char& c : path) {
+        if (c == '/') c = '\\';
+    }
+    return reinterpret_cast<LibraryHandle>(LoadLibraryA(path.c_str()));
+}
+
+void* findSymbol(LibraryHandle library, const char* name) {
+    if (library == nullptr || name == nullptr) return nullptr;
+    const FARPROC address = GetProcAddress(static_cast<HMODULE>(library), name);
+    // A function address handed on as a plain pointer, as dlsym does; the byte copy avoids
+    // a cast between function and object pointers.
+    void* result = nullptr;
+    static_assert(sizeof result == sizeof address, "code and data pointers have one size");
+    std::memcpy(&result, &address, sizeof result);
+    return result;
+}
+
+void freeLibrary(LibraryHandle library) {
+    if (library != nullptr) FreeLibrary(static_cast<HMODULE>(library));
+}
+
+std::string lastErrorText() {
+    const DWORD code = GetLastError();
+    char* buffer = nullptr;
+    const DWORD length = FormatMessageA(
+        FORMAT_MESSAGE_ALLOCATE_BUFFER | FORMAT_MESSAGE_FROM_SYSTEM | FORMAT_MESSAGE_IGNORE_INSERTS,
+        nullptr, code, MAKELANGID(LANG_NEUTRAL, SUBLANG_DEFAULT), reinterpret_cast<LPSTR>(&buffer),
+        0, nullptr);
+    if (length == 0 || buffer == nullptr) {
+        // No entry in the message table: say at least which code it was, with the line end
+        // that the system's own texts carry.
+        return "Unknown error " + std::to_string(code) + "\r\n";
+    }
+    std::string text(buffer, length);
+    LocalFree(buffer);
+    return text;
+}
+
+bool lockMutex(void* handle) {
+    if (handle == nullptr) {
+        SetLastError(ERROR_INVALID_HANDLE);
+        return false;
+    }
+    const DWORD result = WaitForSingleObject(static_cast<HANDLE>(handle), INFINITE);
+    if (result == WAIT_OBJECT_0) return true;
+    if (result == WAIT_ABANDONED) {
+        // The caller owns the mutex now. The wait itself sets no error code, so the report
+        // that follows would otherwise name whatever error happened before.
+        SetLastError(ERROR_ABANDONED_WAIT_0);
+    }
+    return false;
+}
+
+bool unlockMutex(void* handle) {
+    if (handle == nullptr) {
+        SetLastError(ERROR_INVALID_HANDLE);
+        return false;
+    }
+    return ReleaseMutex(static_cast<HANDLE>(handle)) != 0;
+}
+
+void sleepMilliseconds(uint32_t milliseconds) {
+    if (SleepHook hook = sleepHook.load()) {
+        hook(milliseconds);
+        return;
+    }
+    // Sleep(0) gives up the rest of the time slice, as a zero wait does on POSIX.
+    Sleep(milliseconds);
+}
+
+void setSleepHook(SleepHook hook) { sleepHook.store(hook); }
+
+ClockReading readClock() {
+    _timeb now{};
+    _ftime(&now);
+    ClockReading reading{};
+    reading.seconds = static_cast<int32_t>(now.time);
+    reading.milliseconds = static_cast<uint16_t>(now.millitm);
+    reading.minutesWest = static_cast<int16_t>(now.timezone);  // standard time, as on POSIX
+    reading.daylightSaving = static_cast<int16_t>(now.dstflag != 0 ? 1 : 0);
+    return reading;
+}
+
+bool toLocalTime(std::time_t time, std::tm& out) { return localtime_s(&out, &time) == 0; }
+
+uint32_t currentThreadId() { return static_cast<uint32_t>(GetCurrentThreadId()); }
+
+void* createMutex() { return CreateMutexA(nullptr, FALSE, nullptr); }
+
+void destroyMutex(void* handle) {
+    if (handle != nullptr) CloseHandle(static_cast<HANDLE>(handle));
+}
+
+std::string executablePath() {
+    // The path may be longer than MAX_PATH; a buffer that the result fills was too short.
+    std::string buffer(MAX_PATH, '\0');
+    for (;;) {
+        const DWORD size = static_cast<DWORD>(buffer.size());
+        const DWORD length = GetModuleFileNameA(nullptr, &buffer[0], size);
+        if (length == 0) return std::string();
+        if (length < size) {
+            buffer.resize(length);
+            return buffer;
+        }
+        if (buffer.size() >= 32768) return std::string();
+        buffer.resize(buffer.size() * 2);
+    }
+}
+
+char pathSeparator() { return '\\'; }
+
+uint64_t monotonicMicroseconds() {
+    static const uint64_t frequency = [] {
+        LARGE_INTEGER value;
+        QueryPerformanceFrequency(&value);
+        return static_cast<uint64_t>(value.QuadPart);
+    }();
+    LARGE_INTEGER counter;
+    QueryPerformanceCounter(&counter);
+    const uint64_t ticks = static_cast<uint64_t>(counter.QuadPart);
+    // Whole seconds and the remainder apart, so that ticks * 1000000 cannot overflow.
+    return ticks / frequency * 1000000u + ticks % frequency * 1000000u / frequency;
+}
+
+namespace {
+std::atomic<void (*)()> interruptHandler{nullptr};
+
+// Runs on a thread of its own that the system starts for the console event.
+BOOL WINAPI onConsoleEvent(DWORD event) {
+    switch (event) {
+    case CTRL_C_EVENT:
+    case CTRL_BREAK_EVENT:
+    case CTRL_CLOSE_EVENT:
+        if (auto handler = interruptHandler.load()) {
+            handler();
+            return TRUE;
+        }
+        return FALSE;
+    default:
+        return FALSE;
+    }
+}
+}  // namespace
+
+void onInterrupt(void (*handler)()) {
+    interruptHandler.store(handler);
+    // Registered once; later calls only change the handler that it calls.
+    static const bool registered = SetConsoleCtrlHandler(onConsoleEvent, TRUE) != 0;
+    (void)registered;
+}
+
+}  // namespace platform
