@@ -1,0 +1,77 @@
+#include "driver/vendor/VendorLibrary.h"
+
+#include <thread>
+
+#include "driver/vendor/IsdApi.h"
+
+#ifndef TRACK_ISD_LIBRARY_NAME
+#error "TRACK_ISD_LIBRARY_NAME (the vendor library's file name) is set by the build"
+#endif
+
+namespace isd {
+
+namespace {
+constexpr LoaderCalls kPlatformCalls{&platform::loadLibrary, &platform::findSymbol,
+                                     &platform::freeLibrary};
+}
+
+const char* vendorLibraryName() { return TRACK_ISD_LIBRARY_NAME; }
+
+bool setLoaderCalls(const LoaderCalls* calls) {
+    return VendorLibrary::instance().setLoaderCalls(calls);
+}
+
+bool vendorLibraryLoaded() { return VendorLibrary::instance().loaded(); }
+
+VendorLibrary& VendorLibrary::instance() {
+    // Never destroyed: a forwarder may still be called while the process shuts down.
+    static VendorLibrary* const state = new VendorLibrary();
+    return *state;
+}
+
+bool VendorLibrary::setLoaderCalls(const LoaderCalls* replacement) {
+    std::lock_guard<std::mutex> guard(mutex);
+    if (loaded()) return false;
+    calls = replacement != nullptr ? *replacement : kPlatformCalls;
+    return true;
+}
+
+int32_t VendorLibrary::close(int32_t handle) {
+    std::lock_guard<std::mutex> guard(mutex);
+    void* address = entry(Entry::CloseTracker);
+    if (address == nullptr) return 0;
+    const int32_t result = toFunction<CloseTrackerFn>(address)(handle);
+    releaseIfNoneOpen();
+    return result;
+}
+
+bool VendorLibrary::ensureLoaded() {
+    if (loaded()) return true;
+    if (calls.load == nullptr) calls = kPlatformCalls;
+    platform::LibraryHandle handle = calls.load(vendorLibraryName());
+    if (handle == nullptr) return false;
+    for (int32_t slot = 0; slot < kSlots; ++slot) {
+        entries[slot].store(calls.find(handle, kEntryPointNames[slot]), std::memory_order_release);
+    }
+    library.store(handle, std::memory_order_release);
+    return true;
+}
+
+void VendorLibrary::releaseIfNoneOpen() {
+    platform::LibraryHandle handle = library.load(std::memory_order_acquire);
+    if (handle == nullptr) return;
+    void* address = entry(Entry::NumOpenTrackers);
+    // Without the count we cannot tell whether a tracker is still open: keep the library.
+    if (address == nullptr) return;
+    int32_t open = 0;
+    if (toFunction<NumOpenTrackersFn>(address)(&open) == 0 || open > 0) return;
+
+    for (auto& slot : entries) slot.store(nullptr);
+    library.store(nullptr);
+    // A call that read its entry point before the reset above may still be running in the
+    // library; it must return before the library goes away.
+    while (inFlight.load() != 0) std::this_thread::yield();
+    calls.release(handle);
+}
+
+}  // namespace isd
