@@ -1,0 +1,26 @@
+// The device object: construction and destruction.
+#include "driver/VADizav.h"
+
+#include <cstdlib>
+#include <iostream>
+
+#include "controller/CConCommonH.h"
+#include "tracker/CTraCommonH.h"
+
+VADizav::VADizav(CConfigH* hostConfig, const CMessageH* hostPrinter)
+    : CBase(hostPrinter), config(hostConfig) {
+    printer->info("VERSION               : ", false);
+    std::cout << kVersion;
+    endMessageLine();
+    printer->debug("VADizav: \"constructor\" called.");
+    // The two lines above still carry "CBase" when the host gave no printer.
+    if (hostPrinter == nullptr) printer->setName("VADizav");
+}
+
+VADizav::~VADizav() {
+    printer->debug("VADizav: \"destructor\" called.");
+    std::free(deviceName);
+    deviceName = nullptr;
+    delete trackerSettings;
+    delete controllerSettings;
+}

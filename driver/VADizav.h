@@ -1,0 +1,120 @@
+// The plug-in's device: the driver of one tracking unit of up to eight stations, reached
+// only through the vendor's ISD_ client functions. Each active station delivers a tracker
+// record (TraData); a station marked as a wand also delivers a controller record (ConData).
+#pragma once
+
+#include <cstdint>
+
+#include "driver/vendor/IsdApi.h"
+#include "frame/CBase.h"
+#include "frame/ConData.h"
+#include "frame/DeviceInitInfo.h"
+#include "frame/TraData.h"
+#include "tracker/TrackerPose.h"
+
+class CConCommonH;
+class CTraCommonH;
+struct CConfigH;
+struct ConfigOption;
+
+// Final: CBase has no virtual destructor, so deleteDev deletes exactly this class.
+class VADizav final : public CBase {
+public:
+    static constexpr uint32_t kStations = isd::kMaxStations;
+    static constexpr const char* kVersion = "5.5";
+
+    // Keeps config (read by init only) and copies the host's printer, or names its own
+    // "VADizav" when there is none.
+    VADizav(CConfigH* config, const CMessageH* hostPrinter);
+    // Frees the settings and the name; the hardware is closed by stop, not here.
+    ~VADizav();
+    VADizav(const VADizav&) = delete;
+    VADizav& operator=(const VADizav&) = delete;
+
+    int32_t init(DeviceInitInfo* info) override;                  // 1 or -1
+    bool start() override;                                        // true
+    int32_t configure() override;                                 // 0 or configureResult
+    bool stop() override;                                         // false when calib exit fails
+    bool printInfo() override;                                    // true
+    int32_t recvData(uint32_t* changeMasks, int32_t arg) override;  // 1, or -1 when abandoned
+    int32_t sendData(int32_t a, int32_t b) override;              // -1
+
+    // Command texts sent to the unit; reset is false when the script is refused.
+    bool reset();
+    bool setAlignment();
+    bool resetAlignment();
+
+    // The display name of a vendor model number; "Unknown" for numbers not in the table.
+    static const char* trackerModelName(uint32_t model);
+
+private:
+    // --- init ---------------------------------------------------------------------------
+    int32_t initialise(DeviceInitInfo* info);
+    // Applies the driver's own option lines; false when any line was reported.
+    bool applyOwnOptions();
+    bool applySwitch(const ConfigOption& option, const char* label, bool& value);
+    bool applyPosition(const ConfigOption& option);
+    bool applyControllers(const ConfigOption& option);
+    // ERROR "VADizav: " + reason + label + line + tail, one line.
+    void reportOption(const char* reason, const char* label, uint32_t line,
+                      const char* tail = ".") const;
+    // Station flags and counts from the unit; false after the report.
+    bool discoverStations();
+    bool createTrackerSettings();
+    bool createControllerSettings();
+    // Closes the unit opened by this init and gives init's failure result.
+    int32_t failAfterOpen();
+
+    // --- recvData -----------------------------------------------------------------------
+    // Each builds the station's record into the work record; false when it built none.
+    bool buildControllerRecord(uint32_t station, uint32_t& recordNumber);
+    // -1: the calibration failed; 0: no record built; 1: built.
+    int32_t buildTrackerRecord(uint32_t station, uint32_t& recordNumber);
+    // Writes the work record when it changed; false when it changed and had no slot.
+    bool storeTrackerRecord(uint32_t station, uint32_t recordNumber, uint32_t* mask);
+    bool storeControllerRecord(uint32_t station, uint32_t recordNumber, uint32_t* mask);
+    void printStationIds(uint32_t station, const char* label, uint32_t recordNumber) const;
+
+    // --- configure ----------------------------------------------------------------------
+    bool configureStations();
+    bool resetHeading();
+    bool sendAlignment(const char* second, uint32_t waitMilliseconds, const char* doneText);
+    bool caveCoordinatesOn() const;
+
+    uint8_t* stationRecord(uint32_t station) {
+        return stationData + isd::stationDataOffset(static_cast<int32_t>(station));
+    }
+    // Stations 1 to this are asked: the unit's count, at most the eight the records hold.
+    uint32_t stationsToAsk() const;
+    uint32_t trackerType() const;
+    uint32_t trackerModel() const;
+    bool isPrecisionSeriesWithStations() const;
+
+    char* deviceName = nullptr;                // copy of the table's device name, or none
+    bool resetRequested = false;               // the "reset" option
+    bool trackerEnabled[kStations] = {};       // the unit reports the station active
+    bool controllerEnabled[kStations] = {};    // the "controller" option marks a wand
+    DeviceInitInfo initInfo = {};              // copy of the host's record
+    TraData lastTraData[kStations];            // the record last built per station
+    TraData workTraData;                       // the record being built
+    ConData lastConData[kStations];
+    ConData workConData;
+    uint32_t activeTrackerCount = 0;
+    uint32_t activeControllerCount = 0;
+    TrackerPose workPose = {};                 // the pose being built
+    int32_t* dataEnabled = nullptr;            // the host's enable word
+    int32_t trackerHandle = 0;                 // from ISD_OpenTracker
+    // The vendor's records, kept as bytes; the driver touches only the words it needs.
+    alignas(4) uint8_t stationData[isd::kDataBlockSize] = {};
+    alignas(4) uint8_t stationConfigs[kStations][isd::kStationConfigSize] = {};
+    alignas(4) uint8_t trackerConfig[isd::kTrackerConfigSize] = {};
+    alignas(4) uint8_t hardwareInfo[isd::kHardwareInfoSize] = {};
+    uint32_t verbose = 0;                      // the "verbose" option, 0 or 1
+    int32_t port = 0;                          // the "port" option
+    int32_t maxStations = 0;                   // stations the unit reports
+    bool fixedPositionSet[kStations] = {};     // the "position" option per station
+    float fixedPosition[kStations][3] = {};    // feet, host axes
+    CConfigH* config;                          // the host's table; read by init only
+    CTraCommonH* trackerSettings = nullptr;    // owned; when a station is active
+    CConCommonH* controllerSettings = nullptr; // owned; when a wand is enabled
+};

@@ -1,0 +1,268 @@
+// init: the driver's options, opening and identifying the unit, its active stations, the
+// tracker and controller settings and the room for the device's records in the host's
+// storages.
+#include <cstdlib>
+#include <cstring>
+#include <iostream>
+#include <new>
+
+#include "controller/CConCommonH.h"
+#include "driver/VADizav.h"
+#include "frame/CConfigH.h"
+#include "frame/CDataStorage.h"
+#include "platform/Platform.h"
+#include "tracker/CTraCommonH.h"
+
+namespace {
+
+constexpr uint32_t kOpenWaitMilliseconds = 2000;
+constexpr uint32_t kConfigWaitMilliseconds = 2000;
+
+char* copyName(const char* text) {
+    if (text == nullptr) return nullptr;
+    const size_t length = std::strlen(text);
+    auto* copy = static_cast<char*>(std::malloc(length + 1));
+    if (copy != nullptr) std::memcpy(copy, text, length + 1);
+    return copy;
+}
+
+}  // namespace
+
+uint32_t VADizav::trackerType() const {
+    return static_cast<uint32_t>(isd::readWord(trackerConfig, isd::kTrackerTypeOffset));
+}
+
+uint32_t VADizav::trackerModel() const {
+    return static_cast<uint32_t>(isd::readWord(trackerConfig, isd::kTrackerModelOffset));
+}
+
+bool VADizav::isPrecisionSeriesWithStations() const {
+    const uint32_t model = trackerModel();
+    return trackerType() == isd::kTypePrecisionSeries && model != isd::kModelInertiaCube2 &&
+           model != isd::kModelInertiaCube2Pro;
+}
+
+uint32_t VADizav::stationsToAsk() const {
+    // The station records hold eight stations; a unit claiming more is asked for eight.
+    if (maxStations <= 0) return 0;
+    return maxStations > static_cast<int32_t>(kStations) ? kStations
+                                                          : static_cast<uint32_t>(maxStations);
+}
+
+int32_t VADizav::failAfterOpen() {
+    // A host that retries init must not find the unit still held by this attempt.
+    ISD_CloseTracker(trackerHandle);
+    trackerHandle = 0;
+    return -1;
+}
+
+int32_t VADizav::init(DeviceInitInfo* info) {
+    // Nothing may be thrown into the host; memory is the only thing that can run out here.
+    try {
+        return initialise(info);
+    } catch (const std::bad_alloc&) {
+        printer->error("VADizav: out of memory.");
+        return trackerHandle > 0 ? failAfterOpen() : -1;
+    }
+}
+
+int32_t VADizav::initialise(DeviceInitInfo* info) {
+    printer->debug("VADizav: \"init\" called.");
+    if (info == nullptr) {
+        printer->error("VADizav: Init info is empty.");
+        return -1;
+    }
+    if (config == nullptr) {
+        printer->error("VADizav: config is empty.");
+        return -1;
+    }
+    std::memcpy(&initInfo, info, sizeof initInfo);
+    dataEnabled = initInfo.dataEnabled;
+    std::free(deviceName);
+    deviceName = copyName(config->deviceName);
+
+    inputConnector = true;
+    configureResult = 2;
+    activeTrackerCount = 0;
+    activeControllerCount = 0;
+    resetRequested = false;
+    for (uint32_t s = 0; s < kStations; ++s) {
+        trackerEnabled[s] = false;
+        controllerEnabled[s] = false;
+    }
+    trackerHandle = 0;
+    // Settings of an earlier init are rebuilt, not leaked.
+    delete trackerSettings;
+    trackerSettings = nullptr;
+    delete controllerSettings;
+    controllerSettings = nullptr;
+
+    // Every bad option line is reported before the hardware is touched.
+    if (!applyOwnOptions()) return -1;
+
+    if (printer->isDebugOn()) {
+        printer->debug("VADizav: Attempting to open port: ", false);
+        std::cout << port;
+        endMessageLine();
+    }
+    trackerHandle = ISD_OpenTracker(nullptr, port, 0, static_cast<int32_t>(verbose));
+    if (printer->isDebugOn()) {
+        printer->debug("VADizav: ISD_OpenTracker() returned: ", false);
+        std::cout << trackerHandle;
+        endMessageLine();
+        platform::sleepMilliseconds(kOpenWaitMilliseconds);
+    }
+    if (trackerHandle <= 0) {
+        printer->error("VADizav: could not detect any device.");
+        return -1;
+    }
+
+    if (ISD_GetTrackerConfig(trackerHandle, trackerConfig, static_cast<int32_t>(verbose)) == 0) {
+        printer->error("VADizav: ISD_GetTrackerConfig failed.");
+        return failAfterOpen();
+    }
+    printer->debug("VADizav: ISD_GetTrackerConfig() returned successfully.");
+    platform::sleepMilliseconds(kConfigWaitMilliseconds);
+
+    std::memset(hardwareInfo, 0, sizeof hardwareInfo);
+    if (ISD_GetSystemHardwareInfo(trackerHandle, hardwareInfo) == 0) {
+        printer->error("VADizav: ISD_GetSystemHardwareInfo failed.");
+        return failAfterOpen();
+    }
+    printer->debug("VADizav: ISD_GetSystemHardwareInfo() returned successfully.");
+    if (isd::readWord(hardwareInfo, isd::kHardwareValidOffset) == 0) {
+        printer->error("VADizav: unable to detect valid hardware info.");
+        return failAfterOpen();
+    }
+    maxStations = isd::readWord(hardwareInfo, isd::kHardwareStationCountOffset);
+    if (printer->isDebugOn()) {
+        printer->debug("VADizav: max available stations: ", false);
+        std::cout << maxStations;
+        endMessageLine();
+    }
+
+    if (!discoverStations()) return failAfterOpen();
+    // Without a tracker station and without a wand the device would deliver nothing, and
+    // configure and stop would have no settings to work on.
+    if (activeTrackerCount == 0 && activeControllerCount == 0) {
+        printer->error("VADizav: no active station found.");
+        return failAfterOpen();
+    }
+    if (activeTrackerCount != 0 && !createTrackerSettings()) return failAfterOpen();
+    if (activeControllerCount != 0 && !createControllerSettings()) return failAfterOpen();
+
+    if (!CConfigH::checkIfConfigCompleted(config, printer)) {
+        printer->error("VADizav: CConfigH::checkIfConfigCompleted() failed.");
+        return failAfterOpen();
+    }
+    printInfo();
+    if (trackerSettings != nullptr && trackerSettings->calib != nullptr &&
+        !trackerSettings->calib->init(trackerSettings->calibArgs,
+                                      static_cast<int32_t>(trackerSettings->calibArgCount))) {
+        // Users know this failure by the text of the configuration check.
+        printer->error("VADizav: CConfigH::checkIfConfigCompleted() failed.");
+        return failAfterOpen();
+    }
+    std::memset(stationConfigs, 0, sizeof stationConfigs);
+    return 1;
+}
+
+bool VADizav::discoverStations() {
+    const int32_t verboseArg = static_cast<int32_t>(verbose);
+    auto readStation = [&](uint32_t s) {
+        if (ISD_GetStationConfig(trackerHandle, stationConfigs[s - 1], static_cast<int32_t>(s),
+                                 verboseArg) == 0) {
+            return false;
+        }
+        trackerEnabled[s - 1] = isd::readWord(stationConfigs[s - 1], isd::kStationActiveOffset) != 0;
+        if (trackerEnabled[s - 1]) ++activeTrackerCount;
+        return true;
+    };
+
+    if (trackerType() == isd::kTypeNone) {
+        printer->debug("VADizav: TrackerType: ISD_NONE ");
+        printer->error("VADizav: detected uninitialized device.");
+        return false;
+    }
+    if (isPrecisionSeriesWithStations()) {
+        printer->debug("VADizav: TrackerType: ISD_PRECISION_SERIES but not ISD_ICUBE2 or ISD_ICUBE2_PRO");
+        const uint32_t stations = stationsToAsk();
+        for (uint32_t s = 1; s <= stations; ++s) {
+            if (!readStation(s)) {
+                printer->error("VADizav: ISD_GetStationConfig() failed for station ", false);
+                std::cout << static_cast<int32_t>(s);
+                endMessageLine();
+                return false;
+            }
+            if (printer->isDebugOn()) {
+                printer->debug("VADizav: Station: ", false);
+                std::cout << static_cast<int32_t>(s) << " is "
+                          << (trackerEnabled[s - 1] ? "active" : "inactive");
+                endMessageLine();
+            }
+        }
+        return true;
+    }
+    printer->debug("VADizav: TrackerType: unknown | ISD_INTERTRAX_SERIES | ISD_ICUBE2 | ISD_ICUBE2_PRO");
+    if (!readStation(1)) {
+        printer->error("VADizav: ISD_GetStationConfig() failed for station 1");
+        return false;
+    }
+    return true;
+}
+
+bool VADizav::createTrackerSettings() {
+    CDataStorage* storage = initInfo.trackerStorage;
+    if (storage == nullptr) {
+        printer->error("VADizav: tracker data storage pointer is empty.");
+        return false;
+    }
+    trackerSettings = new CTraCommonH(printer);
+    trackerSettings->inputConnector = inputConnector;
+    trackerSettings->outputTrackerCount = activeTrackerCount;
+    trackerSettings->caveCoordinates = true;
+    trackerSettings->allocateTrackers(kStations);
+    uint32_t output = 0;
+    for (uint32_t s = 1; s <= kStations; ++s) {
+        if (trackerEnabled[s - 1]) trackerSettings->setTracker(s, ++output, nullptr, nullptr, nullptr);
+    }
+    if (!trackerSettings->updateLookUpTable(config)) {
+        printer->error("VADizav: updateLookUpTable failed");
+        return false;
+    }
+    // The device's records follow those already in the host's storage; the storage
+    // reports its own failures.
+    storage->lock();
+    trackerSettings->outputBase = storage->getTraDataNumber();
+    storage->setTraDataNumber(trackerSettings->outputBase + trackerSettings->outputTrackerCount);
+    storage->unlock();
+    return true;
+}
+
+bool VADizav::createControllerSettings() {
+    CDataStorage* storage = initInfo.controllerStorage;
+    if (storage == nullptr) {
+        printer->error("VADizav: controller data storage pointer is empty.");
+        return false;
+    }
+    controllerSettings = new CConCommonH(printer);
+    controllerSettings->inputConnector = inputConnector;
+    controllerSettings->outputControllerCount = activeControllerCount;
+    controllerSettings->allocateControllers(kStations, true);
+    uint32_t output = 0;
+    for (uint32_t s = 1; s <= kStations; ++s) {
+        if (controllerEnabled[s - 1]) {
+            controllerSettings->setController(s, ++output, isd::kAnalogCount, isd::kButtonCount);
+        }
+    }
+    if (!controllerSettings->updateLookUpTable(config)) {
+        printer->error("VADizav: updateLookUpTable failed");
+        return false;
+    }
+    storage->lock();
+    controllerSettings->outputBase = storage->getConDataNumber();
+    storage->setConDataNumber(controllerSettings->outputBase +
+                              controllerSettings->outputControllerCount);
+    storage->unlock();
+    return true;
+}

@@ -1,0 +1,75 @@
+// The device summary: the unit, the driver's options and stations, then the summaries of
+// the tracker and controller settings.
+#include <iostream>
+
+#include "controller/CConCommonH.h"
+#include "driver/VADizav.h"
+#include "tracker/CTraCommonH.h"
+
+const char* VADizav::trackerModelName(uint32_t model) {
+    static const char* const names[] = {
+        "IS-300 Series", "IS-600 Series", "IS-900 Series", "InterTrax 30", "InterTrax2",
+        "InterTraxLS",   "InterTraxLC",   "InertiaCube2",  "InertiaCube2 Pro", "IS-1200 Series",
+    };
+    constexpr uint32_t count = sizeof names / sizeof names[0];
+    if (model == 0 || model > count) return "Unknown";
+    return names[model - 1];
+}
+
+bool VADizav::printInfo() {
+    auto labelLine = [this](const char* label) { printer->info(label, false); };
+    auto stationFlags = [](const bool (&flags)[kStations]) {
+        for (uint32_t s = 0; s < kStations; ++s) {
+            std::cout << ' ' << (s + 1) << ':' << (flags[s] ? "ON" : "OFF");
+        }
+    };
+    bool anyTracker = false;
+    bool anyController = false;
+    for (uint32_t s = 0; s < kStations; ++s) {
+        anyTracker = anyTracker || trackerEnabled[s];
+        anyController = anyController || controllerEnabled[s];
+    }
+
+    labelLine("DEVICE NAME           : ");
+    if (deviceName != nullptr) std::cout << deviceName;
+    endMessageLine();
+    labelLine("DEVICE TYPE           : ");
+    std::cout << trackerModelName(trackerModel());
+    endMessageLine();
+    labelLine("VERSION               : ");
+    std::cout << kVersion;
+    endMessageLine();
+    labelLine("DATA TYPE             : ");
+    if (anyTracker) std::cout << "Tracker";
+    if (anyTracker && anyController) std::cout << '/';
+    if (anyController) std::cout << "Controller";
+    endMessageLine();
+    labelLine("SERIAL PORT           : ");
+    std::cout << port;
+    endMessageLine();
+    labelLine("RESET                 : ");
+    std::cout << (resetRequested ? "Yes" : "No");
+    endMessageLine();
+    printer->info("NUMBER OF DEVICES     : 1");
+    if (activeTrackerCount != 0) {
+        labelLine("NUMBER OF TRACKERS    : ");
+        std::cout << activeTrackerCount;
+        endMessageLine();
+    }
+    if (activeControllerCount != 0) {
+        labelLine("NUMBER OF CONTROLLERS : ");
+        std::cout << activeControllerCount;
+        endMessageLine();
+    }
+    labelLine("SENSOR(S)             :");
+    stationFlags(trackerEnabled);
+    endMessageLine();
+    labelLine("CONTROLLER(S)         :");
+    stationFlags(controllerEnabled);
+    endMessageLine();
+    if (trackerSettings != nullptr) trackerSettings->printInfo(true);
+    if (controllerSettings != nullptr) controllerSettings->printInfo();
+    printer->info("-----------------------");
+    std::cout.flush();
+    return true;
+}

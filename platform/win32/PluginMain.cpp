@@ -1,0 +1,8 @@
+// Library entry of the Win32 plug-in: the plug-in has no per-thread state, so the system
+// need not call it for every thread the host starts and ends.
+#include <windows.h>
+
+extern "C" BOOL WINAPI DllMain(HINSTANCE module, DWORD reason, LPVOID /*reserved*/) {
+    if (reason == DLL_PROCESS_ATTACH) DisableThreadLibraryCalls(module);
+    return TRUE;
+}
