@@ -1,0 +1,248 @@
+#include "host/CommandLine.h"
+
+#include <cerrno>
+#include <cmath>
+#include <cstdlib>
+#include <vector>
+
+namespace {
+
+bool readCount(const std::string& text, uint64_t& value) {
+    if (text.empty() || text[0] < '0' || text[0] > '9') return false;
+    errno = 0;
+    char* end = nullptr;
+    const unsigned long long number = std::strtoull(text.c_str(), &end, 10);
+    if (errno != 0 || *end != '\0') return false;
+    value = number;
+    return true;
+}
+
+bool readSeconds(const std::string& text, double& value) {
+    if (text.empty()) return false;
+    char* end = nullptr;
+    const double number = std::strtod(text.c_str(), &end);
+    if (*end != '\0' || !std::isfinite(number) || number < 0) return false;
+    value = number;
+    return true;
+}
+
+bool readInteger(const std::string& text, int32_t& value) {
+    if (text.empty()) return false;
+    errno = 0;
+    char* end = nullptr;
+    const long number = std::strtol(text.c_str(), &end, 10);
+    if (errno != 0 || *end != '\0' || number < INT32_MIN || number > INT32_MAX) return false;
+    value = static_cast<int32_t>(number);
+    return true;
+}
+
+// "T,C": records of the host's own in the tracker and the controller storage.
+bool readRecordPair(const std::string& text, uint32_t& trackers, uint32_t& controllers) {
+    const size_t comma = text.find(',');
+    if (comma == std::string::npos) return false;
+    uint64_t first = 0;
+    uint64_t second = 0;
+    if (!readCount(text.substr(0, comma), first) || !readCount(text.substr(comma + 1), second) ||
+        first > 32 || second > 32) {
+        return false;
+    }
+    trackers = static_cast<uint32_t>(first);
+    controllers = static_cast<uint32_t>(second);
+    return true;
+}
+
+}  // namespace
+
+CommandLine parseCommandLine(int argc, const char* const* argv) {
+    CommandLine result;
+    HostOptions& options = result.options;
+    std::vector<std::string> positional;
+    size_t positionalAfterSim = SIZE_MAX;  // index in positional of the word right after --sim
+
+    auto refuse = [&result](const std::string& why) {
+        result.error = why;
+        return result;
+    };
+
+    for (int i = 1; i < argc; ++i) {
+        std::string word = argv[i];
+        if (word.size() < 2 || word.compare(0, 2, "--") != 0 || word == "--") {
+            if (word == "--") {
+                for (++i; i < argc; ++i) positional.push_back(argv[i]);
+                break;
+            }
+            positional.push_back(word);
+            continue;
+        }
+        std::string value;
+        bool hasValue = false;
+        const size_t equals = word.find('=');
+        if (equals != std::string::npos) {
+            value = word.substr(equals + 1);
+            word = word.substr(0, equals);
+            hasValue = true;
+        }
+        // Takes the option's value from "--name=value" or from the next word.
+        auto needValue = [&](std::string& out) {
+            if (hasValue) {
+                out = value;
+                return true;
+            }
+            if (i + 1 >= argc) return false;
+            out = argv[++i];
+            return true;
+        };
+        auto noValue = [&]() { return !hasValue; };
+
+        std::string text;
+        if (word == "--help") {
+            result.help = true;
+        } else if (word == "--sim") {
+            options.simulator = true;
+            if (hasValue) {
+                options.scenario = value;
+            } else if (i + 1 < argc && argv[i + 1][0] != '-') {
+                positionalAfterSim = positional.size();
+            }
+        } else if (word == "--no-sim" && noValue()) {
+            options.noSimulator = true;
+        } else if (word == "--check" && noValue()) {
+            options.check = true;
+        } else if (word == "--plain" && noValue()) {
+            options.printer.showDate = options.printer.showTime = options.printer.showThreadId = false;
+        } else if (word == "--no-date" && noValue()) {
+            options.printer.showDate = false;
+        } else if (word == "--no-time" && noValue()) {
+            options.printer.showTime = false;
+        } else if (word == "--no-thread-id" && noValue()) {
+            options.printer.showThreadId = false;
+        } else if (word == "--plugin") {
+            if (!needValue(options.pluginPath) || options.pluginPath.empty()) {
+                return refuse("--plugin needs the path of a plug-in library.");
+            }
+        } else if (word == "--cycles") {
+            if (!needValue(text) || !readCount(text, options.cycles) || options.cycles == 0) {
+                return refuse("--cycles needs a number of cycles, 1 or more.");
+            }
+        } else if (word == "--seconds") {
+            if (!needValue(text) || !readSeconds(text, options.seconds) || options.seconds <= 0) {
+                return refuse("--seconds needs a duration in seconds, such as 5 or 0.5.");
+            }
+        } else if (word == "--format") {
+            if (!needValue(text) || !parseRecordFormat(text, options.format)) {
+                return refuse("--format needs one of table, csv, jsonl or none.");
+            }
+        } else if (word == "--output") {
+            if (!needValue(options.outputPath) || options.outputPath.empty()) {
+                return refuse("--output needs the path of a file for the records.");
+            }
+        } else if (word == "--progress-every") {
+            if (!needValue(text) || !readSeconds(text, options.progressEvery)) {
+                return refuse("--progress-every needs a number of seconds (0 turns it off).");
+            }
+        } else if (word == "--health-every") {
+            if (!needValue(text) || !readSeconds(text, options.healthEvery)) {
+                return refuse("--health-every needs a number of seconds (0: at the end only).");
+            }
+        } else if (word == "--debug") {
+            if (!needValue(text) || !readInteger(text, options.printer.debugLevel)) {
+                return refuse("--debug needs a debug level, such as 1 (0 turns DEBUG lines off).");
+            }
+        } else if (word == "--debug-threshold") {
+            if (!needValue(text) || !readInteger(text, options.printer.debugThreshold)) {
+                return refuse("--debug-threshold needs a whole number.");
+            }
+        } else if (word == "--existing-records") {
+            if (!needValue(text) ||
+                !readRecordPair(text, options.trackersBefore, options.controllersBefore)) {
+                return refuse("--existing-records needs two counts from 0 to 32, such as 2,1.");
+            }
+        } else {
+            return refuse("unknown option \"" + std::string(argv[i]) + "\"; see trackhost --help.");
+        }
+    }
+    if (result.help) return result;
+
+    // "--sim SCENARIO CONFIG": the word after --sim is the scenario only when a
+    // configuration file follows it.
+    if (positional.size() == 2 && positionalAfterSim == 0) {
+        options.scenario = positional[0];
+        positional.erase(positional.begin());
+    }
+    if (positional.empty()) return refuse("no configuration file given; see trackhost --help.");
+    if (positional.size() > 1) {
+        return refuse("one configuration file at a time, but \"" + positional[0] + "\" and \"" +
+                      positional[1] + "\" were given.");
+    }
+    options.configPath = positional[0];
+    if (options.noSimulator && options.simulator) {
+        return refuse("--sim and --no-sim contradict each other.");
+    }
+    if (options.check && (options.cycles > 0 || options.seconds > 0)) {
+        return refuse("--check runs no cycles; leave out --cycles and --seconds.");
+    }
+    return result;
+}
+
+std::string helpText() {
+    return R"(Usage: trackhost [OPTIONS] CONFIG
+
+Loads a device plug-in the way a motion-tracking host does, hands it the
+configuration file CONFIG, and shows what it delivers: its summary, its reports,
+and the tracker and controller records that change in every data cycle. Use it to
+try a configuration on the bench before you put it into a production host.
+
+CONFIG is a text file: the device name on the first line, then one option per
+line, "keyword arg ...". Blank lines and lines starting with # are skipped, a
+vector such as [0, 0, 1, 0.5] is one argument, "double quotes" keep blanks in an
+argument. The device's messages quote the file's own line numbers.
+
+Where the data comes from:
+  --sim [SCENARIO]     use the tracking-unit simulator from the sim folder beside
+                       trackhost instead of real hardware; SCENARIO is a scenario
+                       file (default: the simulator's default unit)
+  (no --sim)           the plug-in loads the vendor's library (libisense.so or
+                       isense.dll) through the system's search order, as in a host
+
+What to run:
+  --check              only initialise the device: print its summary and every
+                       report about the configuration, then exit (0: the
+                       configuration is good). Uses the simulator unless --no-sim
+  --no-sim             with --check: initialise against the vendor's library
+  --cycles N           stop after N data cycles
+  --seconds S          stop after S seconds of data cycles
+                       (without either: run until Ctrl+C)
+  --plugin PATH        the device plug-in to load (default: the vadizav library
+                       beside trackhost); any library exporting createDev and
+                       deleteDev will do
+
+What to show:
+  --format FORMAT      records as a table (default), csv, jsonl or none
+  --output FILE        write the records to FILE; messages stay on the screen
+  --progress-every S   with --output: a progress line every S seconds (default 5,
+                       0 turns it off)
+  --health-every S     a health line per record every S seconds (updates, rate,
+                       longest gap between updates); always printed at the end
+  --debug LEVEL        the printer's debug level: 1 shows the DEBUG lines of
+                       every part of the device, 0 (default) none
+  --debug-threshold N  the printer's debug threshold (default 1)
+  --plain              no date, time or thread id in front of messages
+  --no-date, --no-time, --no-thread-id
+                       leave out one of them
+
+Host set-up:
+  --existing-records T,C
+                       the host's storages already hold T tracker and C
+                       controller records of other devices; the device's own
+                       records follow them
+
+Exit status: 0 success; 1 a device operation failed (the message names it);
+2 the command line is wrong; 3 the configuration file is refused; 4 the plug-in
+or the simulator cannot be loaded; 130 interrupted before the data cycles.
+
+Examples:
+  trackhost --sim examples/is900-cave.cfg --cycles 20
+  trackhost --check examples/icube2-head.cfg
+  trackhost --sim examples/scenarios/is900-cave.scn examples/is900-cave.cfg --seconds 10 --format csv --output run.csv
+)";
+}

@@ -1,0 +1,102 @@
+#include "host/ConfigFileReader.h"
+
+#include <cstdio>
+#include <fstream>
+#include <vector>
+
+#include "host/OptionLineSplitter.h"
+
+namespace {
+
+ConfigReadResult refuse(uint32_t line, const std::string& why) {
+    ConfigReadResult result;
+    result.errorLine = line;
+    result.error = why;
+    return result;
+}
+
+// The first character that has no place in a text line, or 0 when there is none.
+unsigned char controlCharacter(const std::string& line) {
+    for (char c : line) {
+        const auto code = static_cast<unsigned char>(c);
+        if ((code < 0x20 && c != '\t') || code == 0x7F) return code;
+    }
+    return 0;
+}
+
+}  // namespace
+
+ConfigReadResult readConfig(std::istream& input) {
+    auto config = std::make_unique<HostConfig>();
+    bool haveName = false;
+    std::string line;
+    std::vector<std::string> words;
+    uint32_t lineNumber = 0;
+
+    while (std::getline(input, line)) {
+        ++lineNumber;
+        if (!line.empty() && line.back() == '\r') line.pop_back();  // CR LF files
+        // Editors on Windows may start a UTF-8 file with a byte-order mark.
+        if (lineNumber == 1 && line.compare(0, 3, "\xEF\xBB\xBF") == 0) line.erase(0, 3);
+
+        if (line.size() > kMaxConfigLineLength) {
+            return refuse(lineNumber, "the line has " + std::to_string(line.size()) +
+                                          " characters; a line may have at most " +
+                                          std::to_string(kMaxConfigLineLength) + ".");
+        }
+        if (const unsigned char code = controlCharacter(line)) {
+            char hex[8];
+            std::snprintf(hex, sizeof hex, "0x%02X", code);
+            return refuse(lineNumber, std::string("the line holds the control character ") +
+                                          hex + "; is this a text file?");
+        }
+        std::string problem;
+        if (!splitOptionLine(line, words, problem)) return refuse(lineNumber, problem);
+        if (words.empty()) continue;
+
+        if (!haveName) {
+            if (words.size() > 1) {
+                return refuse(lineNumber,
+                              "the first line names the device with one word, but this line "
+                              "has " + std::to_string(words.size()) +
+                                  " words; is the device name missing?");
+            }
+            config->setDeviceName(words[0]);
+            haveName = true;
+            continue;
+        }
+        if (words[0].empty() || words[0][0] == '[') {
+            return refuse(lineNumber, "an option line begins with its keyword.");
+        }
+        const size_t argCount = words.size() - 1;
+        if (argCount > kMaxConfigArgs) {
+            return refuse(lineNumber, "the option \"" + words[0] + "\" has " +
+                                          std::to_string(argCount) +
+                                          " arguments; an option may have at most " +
+                                          std::to_string(kMaxConfigArgs) + ".");
+        }
+        if (config->content().optionCount == kMaxConfigOptions) {
+            return refuse(lineNumber, "this is option line " +
+                                          std::to_string(kMaxConfigOptions + 1) +
+                                          "; a configuration may have at most " +
+                                          std::to_string(kMaxConfigOptions) + ".");
+        }
+        config->addOption(lineNumber, words[0],
+                          std::vector<std::string>(words.begin() + 1, words.end()));
+    }
+    if (input.bad()) return refuse(0, "the file could not be read to its end.");
+    if (!haveName) {
+        return refuse(0, "the file names no device: its first line that is not blank or a "
+                         "comment must hold the device name.");
+    }
+    ConfigReadResult result;
+    result.config = std::move(config);
+    return result;
+}
+
+ConfigReadResult readConfigFile(const std::string& path) {
+    // Binary mode keeps CR LF line ends as they are on every system; readConfig drops them.
+    std::ifstream file(path, std::ios::binary);
+    if (!file) return refuse(0, "the file cannot be opened.");
+    return readConfig(file);
+}

@@ -1,0 +1,34 @@
+// Writes the records that changed in a cycle, in one of three formats:
+//   table  columns for people: cycle, record, position in feet, angles in degrees, or a
+//          controller's valuators and pressed buttons;
+//   csv    one header line, then one line per record (for spreadsheets and plots);
+//   jsonl  one JSON object per line (for scripts).
+// Values are read from the records with the frame's decoders.
+#pragma once
+
+#include <cstdint>
+#include <ostream>
+#include <string>
+
+#include "frame/ConData.h"
+#include "frame/TraData.h"
+
+enum class RecordFormat { table, csv, jsonl, none };
+
+// The format named by text ("table", "csv", "jsonl", "none"); false for any other text.
+bool parseRecordFormat(const std::string& text, RecordFormat& format);
+
+class RecordWriter {
+public:
+    RecordWriter(std::ostream& out, RecordFormat format) : out(out), format(format) {}
+
+    // The column line of table and csv; nothing for jsonl and none.
+    void writeHeader();
+    void writeTracker(uint64_t cycle, uint32_t record, const TraData& data);
+    void writeController(uint64_t cycle, uint32_t record, const ConData& data);
+    void flush() { out.flush(); }
+
+private:
+    std::ostream& out;
+    RecordFormat format;
+};

@@ -1,0 +1,63 @@
+#include "host/VendorSelection.h"
+
+#include <cstdlib>
+#include <utility>
+
+#include "host/LibraryFile.h"
+#include "sim/SimControl.h"
+
+#ifndef TRACK_VENDOR_LIBRARY_NAME
+#error "The build defines TRACK_VENDOR_LIBRARY_NAME, the vendor library's file name."
+#endif
+
+const char* VendorSelection::fileName() { return TRACK_VENDOR_LIBRARY_NAME; }
+
+std::unique_ptr<VendorSelection> VendorSelection::simulator(const std::string& path,
+                                                            const std::string& scenario,
+                                                            std::string& error,
+                                                            bool& scenarioRefused) {
+    scenarioRefused = false;
+    platform::LibraryHandle library = loadLibraryFile(path, error);
+    if (library == nullptr) return nullptr;
+    auto loadScenario = reinterpret_cast<isdsim::LoadScenarioFileFn>(
+        platform::findSymbol(library, "isdsim_loadScenarioFile"));
+    if (loadScenario == nullptr) {
+        error = "\"" + path + "\" is not the simulator: it has no isdsim_loadScenarioFile.";
+        platform::freeLibrary(library);
+        return nullptr;
+    }
+    std::string text = "the simulator " + path;
+    if (scenario.empty()) {
+        // The simulator then reads the variable at the first open, or has its default unit.
+        const char* named = std::getenv(isdsim::kScenarioVariable);
+        text += named != nullptr && named[0] != '\0'
+                    ? ", scenario " + std::string(named) + " (from " + isdsim::kScenarioVariable + ")"
+                    : std::string(", its default unit");
+    } else {
+        char message[512] = {};
+        if (loadScenario(scenario.c_str(), message, static_cast<int32_t>(sizeof message)) == 0) {
+            error = message[0] != '\0' ? message : "the scenario \"" + scenario + "\" is refused.";
+            scenarioRefused = true;
+            platform::freeLibrary(library);
+            return nullptr;
+        }
+        text += ", scenario " + scenario;
+    }
+    return std::unique_ptr<VendorSelection>(new VendorSelection(library, text));
+}
+
+std::unique_ptr<VendorSelection> VendorSelection::searchOrder() {
+    platform::LibraryHandle library = platform::loadLibrary(fileName());
+    std::string text;
+    if (library != nullptr) {
+        text = std::string(fileName()) + ", found through the system's search order" +
+               (isSimulator(library) ? " (it is the simulator)" : "");
+    }
+    return std::unique_ptr<VendorSelection>(new VendorSelection(library, text));
+}
+
+bool VendorSelection::isSimulator(platform::LibraryHandle library) {
+    return platform::findSymbol(library, "isdsim_loadScenarioFile") != nullptr;
+}
+
+VendorSelection::~VendorSelection() { platform::freeLibrary(library); }

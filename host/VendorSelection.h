@@ -1,0 +1,43 @@
+// The vendor library that the plug-in will reach, settled before the device is created.
+//
+// With the simulator, trackhost loads it by its path from the sim folder beside trackhost.
+// The plug-in loads the vendor library by its bare name, and the system then hands it the
+// module already loaded under that name: the simulator. Without the simulator, trackhost
+// only looks whether the system's search order finds the vendor library, to say so before
+// the device tries. Either way the module stays loaded while this object lives.
+#pragma once
+
+#include <memory>
+#include <string>
+
+#include "platform/Platform.h"
+
+class VendorSelection {
+public:
+    // The simulator at path, with the scenario file applied when scenario is not empty.
+    // Null with error set when it does not load or refuses the scenario; scenarioRefused
+    // tells which.
+    static std::unique_ptr<VendorSelection> simulator(const std::string& path,
+                                                      const std::string& scenario,
+                                                      std::string& error, bool& scenarioRefused);
+    // Whatever the system's search order finds under the vendor library's name.
+    static std::unique_ptr<VendorSelection> searchOrder();
+    ~VendorSelection();
+    VendorSelection(const VendorSelection&) = delete;
+    VendorSelection& operator=(const VendorSelection&) = delete;
+
+    bool found() const { return library != nullptr; }
+    // What was loaded, for the user: which file and whether it is the simulator.
+    const std::string& description() const { return text; }
+
+    // The vendor library's file name ("libisense.so" or "isense.dll").
+    static const char* fileName();
+
+private:
+    VendorSelection(platform::LibraryHandle library, std::string text)
+        : library(library), text(std::move(text)) {}
+    static bool isSimulator(platform::LibraryHandle library);
+
+    platform::LibraryHandle library;
+    std::string text;
+};
