@@ -1,0 +1,123 @@
+// The reading rules of the option parsers: case, integers and reals.
+#include <gtest/gtest.h>
+
+#include <cstdint>
+#include <string>
+
+#include "frame/ParseHelpers.h"
+
+TEST(ParseHelpers, LowerCaseLowersInPlaceUpToTheTerminator) {
+    char text[] = "ValuatorORDER 12-X\0TAIL";
+    lowerCase(text);
+    EXPECT_STREQ(text, "valuatororder 12-x");
+    EXPECT_STREQ(text + 19, "TAIL");  // nothing after the terminator is touched
+    lowerCase(nullptr);               // no string, nothing to do
+}
+
+struct CompareCase {
+    const char* a;
+    const char* b;
+    int expected;
+};
+
+TEST(ParseHelpers, CompareNoCaseOrdersLoweredBytesAsUnsigned) {
+    const CompareCase cases[] = {
+        {"valuatororder", "ValuatorOrder", 0},
+        {"VALUATORORDER", "valuatorORDER", 0},
+        {"", "", 0},
+        {"on", "off", 1},
+        {"off", "on", -1},
+        {"ab", "abc", -1},     // a prefix sorts first
+        {"abc", "AB", 1},
+        {"a", "B", -1},        // unlowered, 'a' (0x61) would sort after 'B' (0x42)
+        {"[", "A", -1},        // '[' (0x5B) sorts before 'A' only once it is lowered to 'a'
+        {"\xE9", "a", 1},      // bytes above 0x7F are unsigned, so they sort last
+        {"a", "\xE9", -1},
+    };
+    for (const CompareCase& c : cases) {
+        SCOPED_TRACE(std::string(c.a) + " vs " + c.b);
+        const std::string a = c.a;
+        const std::string b = c.b;
+        EXPECT_EQ(compareNoCase(c.a, c.b), c.expected);
+        EXPECT_EQ(a, c.a);  // the arguments are not changed
+        EXPECT_EQ(b, c.b);
+    }
+}
+
+struct IntegerCase {
+    const char* text;
+    int32_t expected;
+};
+
+TEST(ParseHelpers, ToIntegerReadsBaseZeroAndClampsTo32Bits) {
+    const IntegerCase cases[] = {
+        {"42", 42},
+        {"  -17", -17},
+        {"\t+5", 5},
+        {"0x1F", 31},
+        {"0X1f", 31},
+        {"017", 15},           // leading zero: octal
+        {"08", 0},             // 8 is no octal digit: the number is the 0 before it
+        {"12abc", 12},         // stops at the first character that does not fit
+        {"0x1Fg", 31},
+        {"1.9", 1},
+        {"abc", 0},
+        {"", 0},
+        {"x12", 0},
+        {"2147483647", INT32_MAX},
+        {"-2147483648", INT32_MIN},
+        {"2147483648", INT32_MAX},      // out of range saturates as the host's strtol does
+        {"-2147483649", INT32_MIN},
+        {"0xFFFFFFFF", INT32_MAX},
+        {"99999999999999999999999", INT32_MAX},
+        {"-99999999999999999999999", INT32_MIN},
+    };
+    for (const IntegerCase& c : cases) {
+        SCOPED_TRACE(c.text);
+        EXPECT_EQ(toInteger(c.text), c.expected);
+    }
+    EXPECT_EQ(toInteger(nullptr), 0);
+}
+
+struct RealCase {
+    const char* text;
+    double expected;
+    bool invalid;
+};
+
+TEST(ParseHelpers, ToRealReadsDecimalNotationOnly) {
+    const RealCase cases[] = {
+        {"1.5", 1.5, false},
+        {"  -2.5e3", -2500.0, false},
+        {"+.5", 0.5, false},
+        {"5.", 5.0, false},
+        {"1E-2", 0.01, false},
+        {"7e", 7.0, false},          // an exponent without digits is not part of the number
+        {"7e+", 7.0, false},
+        {"1,5", 1.0, false},         // ',' is never a decimal point
+        {"12feet", 12.0, false},
+        {"0", 0.0, false},           // a real zero is valid
+        {"-0.0", 0.0, false},
+        {"0x1p3", 0.0, false},       // no hexadecimal floats: the number is the leading 0
+        {"-inf", 0.0, false},        // no infinities; the first character is no letter
+        {"inf", 0.0, true},          // zero from text that begins with a letter
+        {"nan", 0.0, true},
+        {"INFINITY", 0.0, true},
+        {"e5", 0.0, true},
+        {"abc", 0.0, true},
+        {"", 0.0, false},
+        {".", 0.0, false},
+        {"-", 0.0, false},
+        {" x", 0.0, false},          // the letter test looks at the first character only
+    };
+    for (const RealCase& c : cases) {
+        SCOPED_TRACE(c.text);
+        bool invalid = !c.invalid;  // must be written on every call
+        EXPECT_EQ(toReal(c.text, &invalid), c.expected);
+        EXPECT_EQ(invalid, c.invalid);
+        EXPECT_EQ(toReal(c.text), c.expected);
+    }
+    bool invalid = true;
+    EXPECT_EQ(toReal(nullptr, &invalid), 0.0);
+    EXPECT_FALSE(invalid);
+}
