@@ -1,0 +1,464 @@
+#include "sim/Simulator.h"
+
+#include <cstdio>
+#include <cstdlib>
+#include <cstring>
+#include <fstream>
+#include <iostream>
+#include <sstream>
+
+#include "platform/Platform.h"
+#include "sim/SimControl.h"
+
+namespace isdsim {
+
+namespace {
+
+const char* const kUnknownHandle = " (unknown handle)";
+const char* const kNullRecord = " (null record)";
+
+std::string number(int32_t value) { return std::to_string(value); }
+
+std::string decimal(float value) {
+    char text[32];
+    std::snprintf(text, sizeof text, "%g", static_cast<double>(value));
+    return text;
+}
+
+std::string handleArgument(int32_t handle) { return " handle=" + number(handle); }
+
+bool readFile(const std::string& path, std::string& text) {
+    std::ifstream file(path, std::ios::in | std::ios::binary);
+    if (!file) return false;
+    std::ostringstream content;
+    content << file.rdbuf();
+    text = content.str();
+    return true;
+}
+
+}  // namespace
+
+Simulator& Simulator::instance() {
+    // Never destroyed: the host may call the library while the process shuts down.
+    static Simulator* const simulator = new Simulator();
+    return *simulator;
+}
+
+// --- Scenario -----------------------------------------------------------------------------
+
+void Simulator::useScenario(const Scenario& chosen) {
+    scenario = chosen;
+    haveScenario = true;
+    journal.setFile(scenario.journalPath);
+}
+
+bool Simulator::currentScenario(std::string& error) {
+    if (haveScenario) return true;
+    const char* path = std::getenv(kScenarioVariable);
+    Scenario chosen;
+    if (path != nullptr && *path != '\0') {
+        std::string text;
+        if (!readFile(path, text)) {
+            error = std::string(path) + ": cannot read the file";
+            return false;
+        }
+        std::string reason;
+        if (!parseScenario(text, chosen, reason)) {
+            error = std::string(path) + ": " + reason;
+            return false;
+        }
+    } else {
+        std::string reason;
+        parseScenario(kDefaultScenarioText, chosen, reason);
+    }
+    useScenario(chosen);
+    return true;
+}
+
+bool Simulator::loadScenarioText(const std::string& text, std::string& error) {
+    Scenario parsed;
+    if (!parseScenario(text, parsed, error)) return false;
+    std::lock_guard<std::mutex> guard(mutex);
+    useScenario(parsed);
+    return true;
+}
+
+bool Simulator::loadScenarioFile(const std::string& path, std::string& error) {
+    std::string text;
+    if (!readFile(path, text)) {
+        error = path + ": cannot read the file";
+        return false;
+    }
+    if (!loadScenarioText(text, error)) {
+        error = path + ": " + error;
+        return false;
+    }
+    return true;
+}
+
+void Simulator::reset() {
+    std::lock_guard<std::mutex> guard(mutex);
+    units.clear();
+    nextHandle = 1;
+    journal.clear();
+    journal.closeFile();
+    haveScenario = false;
+    scenario = Scenario();
+}
+
+// --- Journal --------------------------------------------------------------------------------
+
+void Simulator::journalCall(const std::string& call, int32_t result, const std::string& note) {
+    journal.append(call + " -> " + number(result) + note);
+}
+
+int32_t Simulator::journalLineCount() {
+    std::lock_guard<std::mutex> guard(mutex);
+    return static_cast<int32_t>(journal.lineCount());
+}
+
+bool Simulator::journalLine(int32_t index, std::string& out) {
+    std::lock_guard<std::mutex> guard(mutex);
+    if (index < 0) return false;
+    const std::string* line = journal.line(static_cast<std::size_t>(index));
+    if (line == nullptr) return false;
+    out = *line;
+    return true;
+}
+
+void Simulator::clearJournal() {
+    std::lock_guard<std::mutex> guard(mutex);
+    journal.clear();
+}
+
+// --- Units ------------------------------------------------------------------------------------
+
+SimUnit* Simulator::find(int32_t handle) {
+    auto found = units.find(handle);
+    return found == units.end() ? nullptr : found->second.get();
+}
+
+int32_t Simulator::openCount() {
+    std::lock_guard<std::mutex> guard(mutex);
+    return static_cast<int32_t>(units.size());
+}
+
+int32_t Simulator::openUnit(int32_t port, std::string& note) {
+    std::string error;
+    if (!currentScenario(error)) {
+        std::cerr << "isense simulator: scenario " << error << '\n';
+        note = " (scenario error: " + error + ")";
+        return 0;
+    }
+    if (scenario.failOpen) {
+        note = " (injected fault)";
+        return 0;
+    }
+    if (scenario.port >= 0 && port != scenario.port) {
+        note = " (no unit on port " + number(port) + ")";
+        return 0;
+    }
+    const int32_t handle = nextHandle++;
+    auto unit = std::make_unique<SimUnit>(handle, scenario, platform::monotonicMicroseconds());
+    unit->setPort(port);
+    units.emplace(handle, std::move(unit));
+    return handle;
+}
+
+bool Simulator::advance(int32_t handle, int32_t samples) {
+    std::lock_guard<std::mutex> guard(mutex);
+    if (samples < 0) return false;
+    if (handle == 0) {
+        for (auto& entry : units) entry.second->advance(samples);
+        return true;
+    }
+    SimUnit* unit = find(handle);
+    if (unit == nullptr) return false;
+    unit->advance(samples);
+    return true;
+}
+
+bool Simulator::stationConfigWord(int32_t handle, int32_t station, int32_t offset,
+                                  int32_t& value) {
+    std::lock_guard<std::mutex> guard(mutex);
+    SimUnit* unit = find(handle);
+    if (unit == nullptr || station < 1 || station > isd::kMaxStations || offset < 0 ||
+        offset > static_cast<int32_t>(isd::kStationConfigSize) - 4 || offset % 4 != 0) {
+        return false;
+    }
+    value = unit->stationConfigWord(station, offset);
+    return true;
+}
+
+// --- Vendor calls ---------------------------------------------------------------------------
+
+int32_t Simulator::openTracker(void* parentWindow, int32_t port, int32_t infoScreen,
+                               int32_t verbose) {
+    std::lock_guard<std::mutex> guard(mutex);
+    std::string note;
+    const int32_t handle = openUnit(port, note);
+    journalCall(std::string("ISD_OpenTracker window=") + (parentWindow ? "set" : "0") +
+               " port=" + number(port) + " infoscreen=" + number(infoScreen) +
+               " verbose=" + number(verbose),
+           handle, note);
+    return handle;
+}
+
+int32_t Simulator::openAllTrackers(void* parentWindow, int32_t* handles, int32_t infoScreen,
+                                   int32_t verbose) {
+    std::lock_guard<std::mutex> guard(mutex);
+    const std::string call = std::string("ISD_OpenAllTrackers window=") +
+                             (parentWindow ? "set" : "0") + " infoscreen=" +
+                             number(infoScreen) + " verbose=" + number(verbose);
+    if (handles == nullptr) {
+        journalCall(call, 0, kNullRecord);
+        return 0;
+    }
+    for (int32_t i = 0; i < isd::kMaxUnits; ++i) handles[i] = 0;
+    // The simulated system has one unit; it is found on port 0.
+    std::string note;
+    handles[0] = openUnit(scenario.port >= 0 ? scenario.port : 0, note);
+    const int32_t opened = handles[0] > 0 ? 1 : 0;
+    if (opened) note = " handles=" + number(handles[0]);
+    journalCall(call, opened, note);
+    return opened;
+}
+
+int32_t Simulator::closeTracker(int32_t handle) {
+    std::lock_guard<std::mutex> guard(mutex);
+    const bool found = units.erase(handle) != 0;
+    journalCall("ISD_CloseTracker" + handleArgument(handle), found ? 1 : 0,
+           found ? "" : kUnknownHandle);
+    return found ? 1 : 0;
+}
+
+int32_t Simulator::numOpenTrackers(int32_t* count) {
+    std::lock_guard<std::mutex> guard(mutex);
+    if (count == nullptr) {
+        journalCall("ISD_NumOpenTrackers", 0, kNullRecord);
+        return 0;
+    }
+    *count = static_cast<int32_t>(units.size());
+    journalCall("ISD_NumOpenTrackers", 1, " count=" + number(*count));
+    return 1;
+}
+
+int32_t Simulator::getCommInfo(int32_t handle, void* record) {
+    std::lock_guard<std::mutex> guard(mutex);
+    const std::string call = "ISD_GetCommInfo" + handleArgument(handle);
+    SimUnit* unit = find(handle);
+    if (unit == nullptr || record == nullptr) {
+        journalCall(call, 0, unit == nullptr ? kUnknownHandle : kNullRecord);
+        return 0;
+    }
+    std::memset(record, 0, isd::kCommInfoSize);
+    isd::writeWord(record, 0, unit->port());
+    isd::writeWord(record, 4, 115200);
+    journalCall(call, 1, " port=" + number(unit->port()));
+    return 1;
+}
+
+int32_t Simulator::getTrackerConfig(int32_t handle, void* record, int32_t verbose) {
+    std::lock_guard<std::mutex> guard(mutex);
+    const std::string call =
+        "ISD_GetTrackerConfig" + handleArgument(handle) + " verbose=" + number(verbose);
+    SimUnit* unit = find(handle);
+    if (unit == nullptr || record == nullptr) {
+        journalCall(call, 0, unit == nullptr ? kUnknownHandle : kNullRecord);
+        return 0;
+    }
+    std::string note;
+    const int32_t result = unit->getTrackerConfig(record, note);
+    journalCall(call, result, note);
+    return result;
+}
+
+int32_t Simulator::setTrackerConfig(int32_t handle, const void* record, int32_t verbose) {
+    std::lock_guard<std::mutex> guard(mutex);
+    const std::string call =
+        "ISD_SetTrackerConfig" + handleArgument(handle) + " verbose=" + number(verbose);
+    SimUnit* unit = find(handle);
+    if (unit == nullptr || record == nullptr) {
+        journalCall(call, 0, unit == nullptr ? kUnknownHandle : kNullRecord);
+        return 0;
+    }
+    std::string note;
+    const int32_t result = unit->setTrackerConfig(record, note);
+    journalCall(call, result, note);
+    return result;
+}
+
+int32_t Simulator::getStationConfig(int32_t handle, void* record, int32_t station,
+                                    int32_t verbose) {
+    std::lock_guard<std::mutex> guard(mutex);
+    const std::string call = "ISD_GetStationConfig" + handleArgument(handle) +
+                             " station=" + number(station) + " verbose=" + number(verbose);
+    SimUnit* unit = find(handle);
+    if (unit == nullptr || record == nullptr) {
+        journalCall(call, 0, unit == nullptr ? kUnknownHandle : kNullRecord);
+        return 0;
+    }
+    std::string note;
+    const int32_t result = unit->getStationConfig(record, station, note);
+    journalCall(call, result, note);
+    return result;
+}
+
+int32_t Simulator::setStationConfig(int32_t handle, const void* record, int32_t station,
+                                    int32_t verbose) {
+    std::lock_guard<std::mutex> guard(mutex);
+    std::string call = "ISD_SetStationConfig" + handleArgument(handle) +
+                       " station=" + number(station) + " verbose=" + number(verbose);
+    SimUnit* unit = find(handle);
+    if (unit == nullptr || record == nullptr) {
+        journalCall(call, 0, unit == nullptr ? kUnknownHandle : kNullRecord);
+        return 0;
+    }
+    // The four words the driver writes, as it asked for them, also when the write fails.
+    call += " w4=" + number(isd::readWord(record, isd::kStationActiveOffset)) +
+            " w28=" + number(isd::readWord(record, isd::kStationWord28Offset)) +
+            " w36=" + number(isd::readWord(record, isd::kStationControllerOffset)) +
+            " w40=" + number(isd::readWord(record, isd::kStationWord40Offset));
+    std::string note;
+    const int32_t result = unit->setStationConfig(record, station, note);
+    journalCall(call, result, note);
+    return result;
+}
+
+int32_t Simulator::getData(int32_t handle, void* block) {
+    std::lock_guard<std::mutex> guard(mutex);
+    const std::string call = "ISD_GetData" + handleArgument(handle);
+    SimUnit* unit = find(handle);
+    if (unit == nullptr || block == nullptr) {
+        journalCall(call, 0, unit == nullptr ? kUnknownHandle : kNullRecord);
+        return 0;
+    }
+    std::string note;
+    const int32_t result = unit->getData(block, platform::monotonicMicroseconds(), note);
+    journalCall(call, result, note);
+    return result;
+}
+
+int32_t Simulator::getCameraData(int32_t handle, void* block) {
+    std::lock_guard<std::mutex> guard(mutex);
+    const std::string call = "ISD_GetCameraData" + handleArgument(handle);
+    SimUnit* unit = find(handle);
+    if (unit == nullptr || block == nullptr) {
+        journalCall(call, 0, unit == nullptr ? kUnknownHandle : kNullRecord);
+        return 0;
+    }
+    // The simulated stations carry no camera.
+    std::memset(block, 0, isd::kCameraDataSize);
+    journalCall(call, 1);
+    return 1;
+}
+
+int32_t Simulator::sendScript(int32_t handle, const char* text) {
+    std::lock_guard<std::mutex> guard(mutex);
+    std::string call = "ISD_SendScript" + handleArgument(handle);
+    SimUnit* unit = find(handle);
+    if (unit == nullptr || text == nullptr) {
+        journalCall(call, 0, unit == nullptr ? kUnknownHandle : kNullRecord);
+        return 0;
+    }
+    call += " text=" + quoted(text);
+    std::string note;
+    const int32_t result = unit->sendScript(text, note);
+    journalCall(call, result, note);
+    return result;
+}
+
+int32_t Simulator::resetHeading(int32_t handle, int32_t station) {
+    std::lock_guard<std::mutex> guard(mutex);
+    const std::string call =
+        "ISD_ResetHeading" + handleArgument(handle) + " station=" + number(station);
+    SimUnit* unit = find(handle);
+    if (unit == nullptr) {
+        journalCall(call, 0, kUnknownHandle);
+        return 0;
+    }
+    std::string note;
+    const int32_t result = unit->resetHeading(station, platform::monotonicMicroseconds(), note);
+    journalCall(call, result, note);
+    return result;
+}
+
+int32_t Simulator::boresight(int32_t handle, int32_t station, int32_t set) {
+    std::lock_guard<std::mutex> guard(mutex);
+    const std::string call = "ISD_Boresight" + handleArgument(handle) +
+                             " station=" + number(station) + " set=" + number(set);
+    const bool ok = find(handle) != nullptr;
+    journalCall(call, ok ? 1 : 0, ok ? "" : kUnknownHandle);
+    return ok ? 1 : 0;
+}
+
+int32_t Simulator::boresightReferenced(int32_t handle, int32_t station, float azimuth,
+                                       float elevation, float roll) {
+    std::lock_guard<std::mutex> guard(mutex);
+    const std::string call = "ISD_BoresightReferenced" + handleArgument(handle) +
+                             " station=" + number(station) + " azimuth=" + decimal(azimuth) +
+                             " elevation=" + decimal(elevation) + " roll=" + decimal(roll);
+    const bool ok = find(handle) != nullptr;
+    journalCall(call, ok ? 1 : 0, ok ? "" : kUnknownHandle);
+    return ok ? 1 : 0;
+}
+
+int32_t Simulator::getTime(int32_t handle, float* seconds) {
+    std::lock_guard<std::mutex> guard(mutex);
+    const std::string call = "ISD_GetTime" + handleArgument(handle);
+    SimUnit* unit = find(handle);
+    if (unit == nullptr || seconds == nullptr) {
+        journalCall(call, 0, unit == nullptr ? kUnknownHandle : kNullRecord);
+        return 0;
+    }
+    *seconds = unit->elapsedSeconds(platform::monotonicMicroseconds());
+    journalCall(call, 1, " seconds=" + decimal(*seconds));
+    return 1;
+}
+
+int32_t Simulator::configureFromFile(int32_t handle, const char* path) {
+    std::lock_guard<std::mutex> guard(mutex);
+    const std::string call = "ISD_ConfigureFromFile" + handleArgument(handle) +
+                             " path=" + (path ? quoted(path) : std::string("0"));
+    const bool ok = find(handle) != nullptr;
+    journalCall(call, ok ? 1 : 0, ok ? "" : kUnknownHandle);
+    return ok ? 1 : 0;
+}
+
+int32_t Simulator::auxOutput(int32_t handle, int32_t station, const uint8_t* bytes,
+                             int32_t length) {
+    std::lock_guard<std::mutex> guard(mutex);
+    const std::string call = "ISD_AuxOutput" + handleArgument(handle) +
+                             " station=" + number(station) + " length=" + number(length);
+    SimUnit* unit = find(handle);
+    const bool ok = unit != nullptr && (bytes != nullptr || length == 0) && length >= 0;
+    journalCall(call, ok ? 1 : 0, unit == nullptr ? kUnknownHandle : (ok ? "" : kNullRecord));
+    return ok ? 1 : 0;
+}
+
+int32_t Simulator::udpBroadcastData(int32_t handle, int32_t udpPort, const void* block) {
+    std::lock_guard<std::mutex> guard(mutex);
+    const std::string call =
+        "ISD_UdpBroadcastData" + handleArgument(handle) + " port=" + number(udpPort);
+    SimUnit* unit = find(handle);
+    const bool ok = unit != nullptr && block != nullptr;
+    // Nothing leaves the machine: the broadcast is only journaled.
+    journalCall(call, ok ? 1 : 0, unit == nullptr ? kUnknownHandle : (ok ? "" : kNullRecord));
+    return ok ? 1 : 0;
+}
+
+int32_t Simulator::getSystemHardwareInfo(int32_t handle, void* record) {
+    std::lock_guard<std::mutex> guard(mutex);
+    const std::string call = "ISD_GetSystemHardwareInfo" + handleArgument(handle);
+    SimUnit* unit = find(handle);
+    if (unit == nullptr || record == nullptr) {
+        journalCall(call, 0, unit == nullptr ? kUnknownHandle : kNullRecord);
+        return 0;
+    }
+    std::string note;
+    const int32_t result = unit->getHardwareInfo(record, note);
+    journalCall(call, result, note);
+    return result;
+}
+
+}  // namespace isdsim

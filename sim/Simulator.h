@@ -1,0 +1,100 @@
+// The simulator's process-wide state: the current scenario, the open units and the
+// journal, behind one mutex. The exported vendor and control functions call in here.
+#pragma once
+
+#include <cstdint>
+#include <map>
+#include <memory>
+#include <mutex>
+#include <string>
+
+#include "sim/Journal.h"
+#include "sim/Scenario.h"
+#include "sim/SimUnit.h"
+
+namespace isdsim {
+
+class Simulator {
+public:
+    static Simulator& instance();
+
+    // --- Vendor calls (journaled) ---
+    int32_t openTracker(void* parentWindow, int32_t port, int32_t infoScreen, int32_t verbose);
+    int32_t openAllTrackers(void* parentWindow, int32_t* handles, int32_t infoScreen,
+                            int32_t verbose);
+    int32_t closeTracker(int32_t handle);
+    int32_t numOpenTrackers(int32_t* count);
+    int32_t getCommInfo(int32_t handle, void* record);
+    int32_t getTrackerConfig(int32_t handle, void* record, int32_t verbose);
+    int32_t setTrackerConfig(int32_t handle, const void* record, int32_t verbose);
+    int32_t getStationConfig(int32_t handle, void* record, int32_t station, int32_t verbose);
+    int32_t setStationConfig(int32_t handle, const void* record, int32_t station,
+                             int32_t verbose);
+    int32_t getData(int32_t handle, void* block);
+    int32_t getCameraData(int32_t handle, void* block);
+    int32_t sendScript(int32_t handle, const char* text);
+    int32_t resetHeading(int32_t handle, int32_t station);
+    int32_t boresight(int32_t handle, int32_t station, int32_t set);
+    int32_t boresightReferenced(int32_t handle, int32_t station, float azimuth,
+                                float elevation, float roll);
+    int32_t getTime(int32_t handle, float* seconds);
+    int32_t configureFromFile(int32_t handle, const char* path);
+    int32_t auxOutput(int32_t handle, int32_t station, const uint8_t* bytes, int32_t length);
+    int32_t udpBroadcastData(int32_t handle, int32_t udpPort, const void* block);
+    int32_t getSystemHardwareInfo(int32_t handle, void* record);
+
+    // --- Control (not journaled) ---
+    bool loadScenarioText(const std::string& text, std::string& error);
+    bool loadScenarioFile(const std::string& path, std::string& error);
+    void reset();
+    int32_t openCount();
+    int32_t journalLineCount();
+    // Copies line index into out; false when there is none.
+    bool journalLine(int32_t index, std::string& out);
+    void clearJournal();
+    // Applies change to the station of unit handle, or with handle 0 to the current
+    // scenario and every open unit. False for an unknown handle or station.
+    template <typename Change>
+    bool changeStation(int32_t handle, int32_t station, Change&& change);
+    bool advance(int32_t handle, int32_t samples);
+    bool stationConfigWord(int32_t handle, int32_t station, int32_t offset, int32_t& value);
+
+private:
+    Simulator() = default;
+
+    // Which scenario a new unit gets; false (and error set) when the file named by the
+    // environment variable cannot be used. With the lock held.
+    bool currentScenario(std::string& error);
+    void useScenario(const Scenario& scenario);
+    // Opens one unit from the current scenario; 0 and a journal reason on failure.
+    int32_t openUnit(int32_t port, std::string& note);
+    SimUnit* find(int32_t handle);
+    // The journal line "name arguments -> result note".
+    void journalCall(const std::string& call, int32_t result, const std::string& note = "");
+
+    std::mutex mutex;
+    Journal journal;
+    bool haveScenario = false;
+    Scenario scenario;
+    std::map<int32_t, std::unique_ptr<SimUnit>> units;
+    int32_t nextHandle = 1;
+};
+
+template <typename Change>
+bool Simulator::changeStation(int32_t handle, int32_t station, Change&& change) {
+    std::lock_guard<std::mutex> guard(mutex);
+    if (station < 1 || station > isd::kMaxStations) return false;
+    if (handle == 0) {
+        std::string error;
+        if (!currentScenario(error)) return false;
+        change(scenario.stations[station - 1]);
+        for (auto& entry : units) change(entry.second->scenario().stations[station - 1]);
+        return true;
+    }
+    SimUnit* unit = find(handle);
+    if (unit == nullptr) return false;
+    change(unit->scenario().stations[station - 1]);
+    return true;
+}
+
+}  // namespace isdsim

@@ -1,0 +1,26 @@
+// One station's sample as a pure function of the unit's sample counter.
+#pragma once
+
+#include <cstdint>
+
+#include "sim/Scenario.h"
+
+namespace isdsim {
+
+// The pose, buttons and analog values of a station at sample n.
+struct StationSample {
+    float position[3];  // metres
+    float angles[3];    // degrees: azimuth (within -180 to 180), elevation, roll
+    int32_t buttons[isd::kButtonCount];
+    int16_t analog[isd::kAnalogCount];
+};
+
+// Computes the sample at n >= 0. headingOffset (degrees) is subtracted from the azimuth,
+// as a heading reset leaves it.
+StationSample sampleAt(const StationScenario& station, int64_t n, float headingOffset);
+
+// Writes the sample into a station record of the data block (isd::kStationDataSize
+// bytes), clearing the record first; newData becomes the new-data byte.
+void writeStationRecord(const StationSample& sample, bool newData, unsigned char* record);
+
+}  // namespace isdsim
