@@ -1,6 +1,6 @@
 # Wine settings of the project, sourced by scripts/wine-run.sh and scripts/test.sh.
 # One Wine prefix under build/ serves every Win32 test run; it is made once, on first use.
-# Sourcing defines the variables and three functions; it starts nothing.
+# Sourcing defines the variables and the functions below; it starts nothing.
 
 track_root=$(cd "$(dirname "${BASH_SOURCE[0]}")/.." && pwd)
 export WINEPREFIX="${WINEPREFIX:-$track_root/build/wineprefix}"
@@ -9,27 +9,54 @@ export WINEDEBUG="${WINEDEBUG:--all}"
 export WINEDLLOVERRIDES="${WINEDLLOVERRIDES:-mscoree,mshtml=}"
 unset DISPLAY WAYLAND_DISPLAY
 
-# Makes the prefix if it is not there yet. Parallel test processes may all find it missing
-# at once; a lock lets exactly one of them make it while the others wait.
-wine_prefix_ready() {
-  [ -f "$WINEPREFIX/system.reg" ] && return 0
+# Runs a command under a lock on the prefix, so that parallel test processes that all find
+# something missing at once do not all set it up.
+wine_locked() {
   mkdir -p "$(dirname "$WINEPREFIX")"
-  (
-    flock 9
-    if [ ! -f "$WINEPREFIX/system.reg" ]; then
-      echo "wine: creating the Wine prefix $WINEPREFIX (once)" >&2
-      wineboot --init >/dev/null 2>&1 || { echo "wine: wineboot failed" >&2; exit 1; }
-      wineserver --wait
-    fi
-  ) 9>"$WINEPREFIX.lock"
+  (flock 9 && "$@") 9>"$WINEPREFIX.lock"
 }
 
-# Keeps one wineserver running for the prefix, so each Wine process starts in tens of
-# milliseconds instead of seconds.
+wine_prefix_exists() { [ -f "$WINEPREFIX/system.reg" ]; }
+
+# Makes the prefix if it is not there yet.
+wine_prefix_ready() {
+  wine_prefix_exists && return 0
+  wine_locked wine_prefix_make
+}
+wine_prefix_make() {
+  wine_prefix_exists && return 0
+  echo "wine: creating the Wine prefix $WINEPREFIX (once)" >&2
+  wineboot --init </dev/null >/dev/null 2>&1 || { echo "wine: wineboot failed" >&2; return 1; }
+  wineserver --wait
+}
+
+# True while the prefix's system processes (services.exe and the services it starts) run.
+wine_session_running() {
+  local pid
+  for pid in $(pgrep -f 'system32\\services\.exe' 2>/dev/null); do
+    tr '\0' '\n' <"/proc/$pid/environ" 2>/dev/null | grep -qxF "WINEPREFIX=$WINEPREFIX" && return 0
+  done
+  return 1
+}
+
+# Starts the system processes detached from the caller's output. Started by a test process
+# instead, they would keep its output pipes open, and ctest would wait for them to close.
+wine_session_ready() {
+  wine_session_running && return 0
+  wine_locked wine_session_boot
+}
+wine_session_boot() {
+  wine_session_running && return 0
+  wine wineboot </dev/null >/dev/null 2>&1 || true
+}
+
+# Keeps one wineserver and the system processes running for the prefix, so each Wine
+# process starts in tens of milliseconds instead of seconds.
 wine_server_start() {
   wine_prefix_ready || return 1
   # Fails when a server already runs for the prefix; that one serves as well.
-  wineserver --persistent 2>/dev/null || true
+  wineserver --persistent </dev/null >/dev/null 2>&1 || true
+  wine_session_ready
 }
 
 # Ends the prefix's wineserver and every Wine process that still runs on it.

@@ -5,4 +5,5 @@
 set -euo pipefail
 source "$(dirname "${BASH_SOURCE[0]}")/wine-env.sh"
 wine_prefix_ready
+wine_session_ready
 exec wine "$@"

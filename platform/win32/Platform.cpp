@@ -76,8 +76,9 @@ bool lockMutex(void* handle) {
     if (result == WAIT_OBJECT_0) return true;
     if (result == WAIT_ABANDONED) {
         // The caller owns the mutex now. The wait itself sets no error code, so the report
-        // that follows would otherwise name whatever error happened before.
-        SetLastError(ERROR_ABANDONED_WAIT_0);
+        // that follows would otherwise name whatever error happened before; this code's text
+        // says that the previous owner ended (as POSIX's "Owner died" does).
+        SetLastError(ERROR_SEM_OWNER_DIED);
     }
     return false;
 }
