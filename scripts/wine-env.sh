@@ -31,10 +31,12 @@ wine_prefix_make() {
 }
 
 # True while the prefix's system processes (services.exe and the services it starts) run.
+# Reads /proc directly: procps (pgrep) is not on every minimal machine.
 wine_session_running() {
-  local pid
-  for pid in $(pgrep -f 'system32\\services\.exe' 2>/dev/null); do
-    tr '\0' '\n' <"/proc/$pid/environ" 2>/dev/null | grep -qxF "WINEPREFIX=$WINEPREFIX" && return 0
+  local cmdline
+  for cmdline in $(grep -l -a -F 'system32\services.exe' /proc/[0-9]*/cmdline 2>/dev/null); do
+    tr '\0' '\n' <"${cmdline%/cmdline}/environ" 2>/dev/null \
+      | grep -qxF "WINEPREFIX=$WINEPREFIX" && return 0
   done
   return 1
 }

@@ -1,0 +1,108 @@
+#!/usr/bin/env bash
+# Runs every test of the project: installs what is missing, then builds and tests
+#   linux-debug    native, with AddressSanitizer and UndefinedBehaviorSanitizer
+#   linux-release  native release, installed into dist/linux before its tests
+#   win32          i686 Windows, installed into dist/win32, tests under Wine
+# Each step is a named stage; a failed stage skips the rest of its build, the other builds
+# still run. Exits non-zero when any stage failed. Run it from anywhere, as root on a fresh
+# Debian machine (scripts/install-deps.sh installs the packages).
+set -uo pipefail
+
+cd "$(dirname "${BASH_SOURCE[0]}")/.."
+jobs=$(nproc)
+log_dir=build/test-logs
+mkdir -p "$log_dir"
+
+failed_stages=()
+tests_passed=0
+tests_failed=0
+
+# stage NAME COMMAND...: runs one step, reports it, and records a failure.
+stage() {
+  local name=$1
+  shift
+  echo
+  echo "=== $name"
+  local start=$SECONDS
+  if "$@"; then
+    echo "=== $name: passed ($((SECONDS - start)) s)"
+    return 0
+  fi
+  echo "=== $name: FAILED ($((SECONDS - start)) s)"
+  failed_stages+=("$name")
+  return 1
+}
+
+# Runs a preset's tests on all cores and adds its counts to the totals. A build tree
+# without any test fails: a test run that tests nothing is a broken build, not a pass.
+run_ctest() {
+  local preset=$1
+  local log="$log_dir/$preset.log"
+  ctest --preset "$preset" -j "$jobs" --no-tests=error 2>&1 | tee "$log"
+  local result=${PIPESTATUS[0]}
+  # ctest closes with "NN% tests passed, F tests failed out of T".
+  local summary
+  summary=$(grep -E '^[0-9]+% tests passed, [0-9]+ tests? failed out of [0-9]+' "$log" | tail -n 1)
+  if [ -n "$summary" ]; then
+    local failed total
+    failed=$(sed -E 's/.* ([0-9]+) tests? failed out of.*/\1/' <<<"$summary")
+    total=$(sed -E 's/.* out of ([0-9]+).*/\1/' <<<"$summary")
+    tests_passed=$((tests_passed + total - failed))
+    tests_failed=$((tests_failed + failed))
+  fi
+  return "$result"
+}
+
+configure_preset() { cmake --preset "$1"; }
+build_preset() { cmake --build --preset "$1" -j "$jobs"; }
+install_preset() { cmake --install "build/$1"; }
+
+# --- Builds ----------------------------------------------------------------------------------
+
+linux_debug() {
+  stage linux-debug-configure configure_preset linux-debug &&
+    stage linux-debug-build build_preset linux-debug &&
+    stage linux-debug-test run_ctest linux-debug
+}
+
+linux_release() {
+  # The end-to-end tests of this tree run the installed binaries, so install comes first.
+  stage linux-release-configure configure_preset linux-release &&
+    stage linux-release-build build_preset linux-release &&
+    stage linux-release-install install_preset linux-release &&
+    stage linux-release-test run_ctest linux-release
+}
+
+win32() {
+  stage win32-configure configure_preset win32 &&
+    stage win32-build build_preset win32 &&
+    stage win32-install install_preset win32 &&
+    stage win32-imports scripts/check-win32-imports.sh build/win32 dist/win32 &&
+    stage win32-wine-start wine_server_start &&
+    stage win32-test run_ctest win32
+}
+
+# --- Main ------------------------------------------------------------------------------------
+
+source scripts/wine-env.sh
+# One wineserver serves the whole Win32 test run; it goes, with every Wine process, whatever
+# way this script ends.
+trap wine_server_stop EXIT
+
+if ! stage install-deps scripts/install-deps.sh; then
+  echo "test.sh: the packages could not be installed; nothing was built."
+  exit 1
+fi
+
+linux_debug
+linux_release
+win32
+
+echo
+if [ ${#failed_stages[@]} -eq 0 ]; then
+  echo "test.sh: every stage passed"
+else
+  echo "test.sh: failed stages: ${failed_stages[*]}"
+fi
+echo "test.sh: $tests_passed passed, $tests_failed failed"
+[ ${#failed_stages[@]} -eq 0 ]
