@@ -13,6 +13,13 @@ find_program(CMAKE_C_COMPILER NAMES ${TRACK_MINGW_TRIPLE}-gcc-posix REQUIRED)
 find_program(CMAKE_CXX_COMPILER NAMES ${TRACK_MINGW_TRIPLE}-g++-posix REQUIRED)
 find_program(CMAKE_RC_COMPILER NAMES ${TRACK_MINGW_TRIPLE}-windres)
 
+# Single-precision arithmetic in SSE registers, rounded to float at every step as on the
+# 64-bit build. The x87 default keeps intermediate values in 80-bit registers (GCC's C++
+# front end before 13 ignores -fexcess-precision=standard), so decoded fixed-point values and
+# their comparisons would differ from the native build. MSVC also builds for SSE2 by default.
+set(CMAKE_C_FLAGS_INIT "-msse2 -mfpmath=sse")
+set(CMAKE_CXX_FLAGS_INIT "-msse2 -mfpmath=sse")
+
 # Libraries and headers come only from the target's sysroot; programs from the build machine.
 set(CMAKE_FIND_ROOT_PATH /usr/${TRACK_MINGW_TRIPLE})
 set(CMAKE_FIND_ROOT_PATH_MODE_PROGRAM NEVER)
