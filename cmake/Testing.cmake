@@ -17,6 +17,12 @@ else()
 endif()
 include(GoogleTest)
 
+set(TRACK_TEST_PROPERTIES TIMEOUT 120)
+if(TRACK_TSAN)
+  list(APPEND TRACK_TEST_PROPERTIES ENVIRONMENT
+    "TSAN_OPTIONS=suppressions=${CMAKE_CURRENT_LIST_DIR}/tsan-suppressions.txt")
+endif()
+
 # Adds a test executable from sources, linked with GoogleTest's main and the given libraries.
 # Every test case is registered with CTest (under Wine for Win32 builds, through the emulator).
 function(track_test name)
@@ -25,7 +31,7 @@ function(track_test name)
   track_target(${name})
   target_link_libraries(${name} PRIVATE ${T_LIBS} GTest::gtest_main GTest::gtest)
   gtest_discover_tests(${name} DISCOVERY_MODE PRE_TEST DISCOVERY_TIMEOUT 60
-    PROPERTIES TIMEOUT 120)
+    PROPERTIES ${TRACK_TEST_PROPERTIES})
 endfunction()
 
 # Sets <out-var> to the form of an absolute build-machine path (or a generator expression
