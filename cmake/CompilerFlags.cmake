@@ -28,6 +28,27 @@ if(WIN32 AND NOT MSVC)
   add_link_options(-static -static-libgcc -static-libstdc++)
 endif()
 
+# --- Hardening of the shipped binaries ------------------------------------------------------
+# Address-space randomisation and non-executable data for every binary; tests/hardening reads
+# the built files' headers and fails when one of these is missing.
+if(WIN32 AND NOT MSVC)
+  # ASLR and DEP; high-entropy (64-bit) ASLR only where the image is 64-bit.
+  target_link_options(track_flags INTERFACE LINKER:--dynamicbase LINKER:--nxcompat)
+  if(CMAKE_SIZEOF_VOID_P EQUAL 8)
+    target_link_options(track_flags INTERFACE LINKER:--high-entropy-va)
+  endif()
+elseif(NOT WIN32 AND NOT APPLE)
+  # Executables are position independent (randomised) wherever the toolchain can link them so.
+  include(CheckPIESupported)
+  check_pie_supported()
+  # Read-only relocations resolved at load, a non-executable stack, stack canaries, and
+  # fortified C library calls where the compiler optimises (glibc requires it).
+  target_link_options(track_flags INTERFACE LINKER:-z,relro LINKER:-z,now LINKER:-z,noexecstack)
+  target_compile_options(track_flags INTERFACE -fstack-protector-strong
+    $<$<CONFIG:Release,RelWithDebInfo,MinSizeRel>:-D_FORTIFY_SOURCE=2>)
+endif()
+# --- End of hardening ------------------------------------------------------------------------
+
 if(NOT WIN32 AND NOT APPLE)
   # Shared libraries must resolve every symbol at link time (sanitizer run-times come from the host).
   if(NOT TRACK_SANITIZE AND NOT TRACK_TSAN)
