@@ -11,9 +11,10 @@
 //   stations, per-station pose stream, buttons and analog values, faults and an optional
 //   journal file. Its text format is in sim/README.md.
 // - Which scenario: the last one loaded through isdsim_loadScenario*; otherwise the file
-//   named by the environment variable ISENSE_SIM_SCENARIO (read at the first open after a
-//   reset); otherwise the built-in default unit (type 1, model 3, four stations, stations 1
-//   and 2 active, station 2 moving with a wand).
+//   named by the environment variable ISENSE_SIM_SCENARIO (read when a unit is opened and
+//   no scenario is set yet; a file that cannot be read or parsed fails that open, with the
+//   reason on standard error and in the journal); otherwise the built-in default unit
+//   (type 1, model 3, four stations, stations 1 and 2 active, station 2 moving with a wand).
 // - Every successful ISD_OpenTracker creates a fresh unit from the current scenario and
 //   gives it the next handle (1, 2, 3 ... since the last reset; handles are not reused).
 //   Loading a scenario changes units opened later, not the open ones.

@@ -23,6 +23,8 @@ bool setLoaderCalls(const LoaderCalls* calls) {
 
 bool vendorLibraryLoaded() { return VendorLibrary::instance().loaded(); }
 
+void unloadVendorLibrary() { VendorLibrary::instance().unload(); }
+
 VendorLibrary& VendorLibrary::instance() {
     // Never destroyed: a forwarder may still be called while the process shuts down.
     static VendorLibrary* const state = new VendorLibrary();
@@ -57,15 +59,24 @@ bool VendorLibrary::ensureLoaded() {
     return true;
 }
 
+void VendorLibrary::unload() {
+    std::lock_guard<std::mutex> guard(mutex);
+    release();
+}
+
 void VendorLibrary::releaseIfNoneOpen() {
-    platform::LibraryHandle handle = library.load(std::memory_order_acquire);
-    if (handle == nullptr) return;
+    if (!loaded()) return;
     void* address = entry(Entry::NumOpenTrackers);
     // Without the count we cannot tell whether a tracker is still open: keep the library.
     if (address == nullptr) return;
     int32_t open = 0;
     if (toFunction<NumOpenTrackersFn>(address)(&open) == 0 || open > 0) return;
+    release();
+}
 
+void VendorLibrary::release() {
+    platform::LibraryHandle handle = library.load();
+    if (handle == nullptr) return;
     for (auto& slot : entries) slot.store(nullptr);
     library.store(nullptr);
     // A call that read its entry point before the reset above may still be running in the

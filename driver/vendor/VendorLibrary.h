@@ -37,6 +37,11 @@ bool setLoaderCalls(const LoaderCalls* calls);
 // True while the forwarders hold the vendor library.
 bool vendorLibraryLoaded();
 
+// Releases the library whatever the vendor reports: for a library that cannot tell how many
+// trackers are open (no ISD_NumOpenTrackers), which the forwarders otherwise keep, and for
+// tests. Every handle of the library is invalid afterwards.
+void unloadVendorLibrary();
+
 // Process-wide state behind the forwarders. Opening and closing are serialised by a mutex;
 // every other call only reads its entry point (an atomic load) and counts itself in flight,
 // so the data cycle takes no lock and allocates nothing. The library is released only when
@@ -79,6 +84,7 @@ public:
 
     bool loaded() const { return library.load(std::memory_order_acquire) != nullptr; }
     bool setLoaderCalls(const LoaderCalls* calls);
+    void unload();
 
 private:
     static constexpr int32_t kSlots = 20;
@@ -102,6 +108,7 @@ private:
 
     bool ensureLoaded();       // with the lock held
     void releaseIfNoneOpen();  // with the lock held
+    void release();            // with the lock held
 
     std::mutex mutex;
     LoaderCalls calls{};

@@ -1,0 +1,34 @@
+// A module that carries the forwarders exports all twenty ISD_ names undecorated. The build
+// runs this against a probe module made of the forwarders alone and, once it exists,
+// against the plug-in itself (TRACK_EXPORT_MODULE_PATH names the module).
+#include <gtest/gtest.h>
+
+#include <set>
+
+#include "driver/vendor/IsdApi.h"
+#include "platform/Platform.h"
+
+#ifndef TRACK_EXPORT_MODULE_PATH
+#error "TRACK_EXPORT_MODULE_PATH (the module to check) is set by the build"
+#endif
+
+namespace {
+
+TEST(ExportTable, AllTwentyVendorNamesAreExportedUndecorated) {
+    platform::LibraryHandle module = platform::loadLibrary(TRACK_EXPORT_MODULE_PATH);
+    ASSERT_NE(module, nullptr) << TRACK_EXPORT_MODULE_PATH << ": " << platform::lastErrorText();
+    std::set<void*> addresses;
+    for (const char* name : isd::kEntryPointNames) {
+        void* address = platform::findSymbol(module, name);
+        EXPECT_NE(address, nullptr) << name << " is not exported under its plain name";
+        addresses.insert(address);
+    }
+    EXPECT_EQ(addresses.size(), static_cast<std::size_t>(isd::kEntryPointCount))
+        << "two names share one address";
+    // No decorated twin, as a stdcall or C++ export would leave.
+    EXPECT_EQ(platform::findSymbol(module, "_ISD_OpenTracker@16"), nullptr);
+    EXPECT_EQ(platform::findSymbol(module, "_ISD_OpenTracker"), nullptr);
+    platform::freeLibrary(module);
+}
+
+}  // namespace
