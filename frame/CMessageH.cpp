@@ -31,7 +31,6 @@ void writeField(const char (&field)[kTextField]) {
 }  // namespace
 
 CMessageH& CMessageH::setDefaults() {
-    std::memset(this, 0, sizeof *this);
     showDate = 1;
     showTime = 1;
     showThreadId = 1;

@@ -3,7 +3,6 @@
 #include <gtest/gtest.h>
 
 #include <cstring>
-#include <ctime>
 #include <functional>
 #include <new>
 #include <string>
@@ -247,19 +246,20 @@ TEST(ChangeMask, BitsAccumulateAndFailuresLeaveTheWordAlone) {
 }
 
 TEST(RecordClockStamp, OneReadingFeedsTheClockAndTheNetworkOrderTimeStamp) {
-    RecordClock clock{};
+    RecordClock clock;
+    std::memset(&clock, 0x7F, sizeof clock);  // every field must be written
     uint32_t seconds = 0;
     uint32_t microseconds = 0;
-    const std::time_t before = std::time(nullptr);
+    // Bounds from the same clock: time() may run a tick behind it.
+    const platform::ClockReading before = platform::readClock();
     stampRecord(clock, seconds, microseconds);
-    const std::time_t after = std::time(nullptr);
-    const platform::ClockReading zone = platform::readClock();
+    const platform::ClockReading after = platform::readClock();
 
-    EXPECT_GE(clock.seconds, static_cast<int32_t>(before));
-    EXPECT_LE(clock.seconds, static_cast<int32_t>(after));
+    EXPECT_GE(clock.seconds, before.seconds);
+    EXPECT_LE(clock.seconds, after.seconds);
     EXPECT_LT(clock.milliseconds, 1000);
     EXPECT_EQ(platform::networkToHost32(seconds), static_cast<uint32_t>(clock.seconds));
     EXPECT_EQ(platform::networkToHost32(microseconds), clock.milliseconds * 1000u);
-    EXPECT_EQ(clock.minutesWest, zone.minutesWest);
-    EXPECT_EQ(clock.daylightSaving, zone.daylightSaving);
+    EXPECT_EQ(clock.minutesWest, after.minutesWest);
+    EXPECT_EQ(clock.daylightSaving, after.daylightSaving);
 }
