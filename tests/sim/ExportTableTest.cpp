@@ -8,13 +8,13 @@
 #include "driver/vendor/IsdApi.h"
 #include "platform/Platform.h"
 
-#ifndef TRACK_EXPORT_MODULE_PATH
-#error "TRACK_EXPORT_MODULE_PATH (the module to check) is set by the build"
+#if !defined(TRACK_EXPORT_MODULE_PATH) || !defined(TRACK_EXPORT_SUITE)
+#error "TRACK_EXPORT_MODULE_PATH (the module to check) and TRACK_EXPORT_SUITE (the test suite's name) are set by the build"
 #endif
 
 namespace {
 
-TEST(ExportTable, AllTwentyVendorNamesAreExportedUndecorated) {
+TEST(TRACK_EXPORT_SUITE, AllTwentyVendorNamesAreExportedUndecorated) {
     platform::LibraryHandle module = platform::loadLibrary(TRACK_EXPORT_MODULE_PATH);
     ASSERT_NE(module, nullptr) << TRACK_EXPORT_MODULE_PATH << ": " << platform::lastErrorText();
     std::set<void*> addresses;
