@@ -15,13 +15,14 @@ ConfigReadResult refuse(uint32_t line, const std::string& why) {
     return result;
 }
 
-// The first character that has no place in a text line, or 0 when there is none.
-unsigned char controlCharacter(const std::string& line) {
+// The code of the first character that has no place in a text line (a NUL byte
+// included), or -1 when there is none.
+int controlCharacter(const std::string& line) {
     for (char c : line) {
         const auto code = static_cast<unsigned char>(c);
         if ((code < 0x20 && c != '\t') || code == 0x7F) return code;
     }
-    return 0;
+    return -1;
 }
 
 }  // namespace
@@ -44,9 +45,9 @@ ConfigReadResult readConfig(std::istream& input) {
                                           " characters; a line may have at most " +
                                           std::to_string(kMaxConfigLineLength) + ".");
         }
-        if (const unsigned char code = controlCharacter(line)) {
-            char hex[8];
-            std::snprintf(hex, sizeof hex, "0x%02X", code);
+        if (const int code = controlCharacter(line); code >= 0) {
+            char hex[16];
+            std::snprintf(hex, sizeof hex, "0x%02X", static_cast<unsigned>(code));
             return refuse(lineNumber, std::string("the line holds the control character ") +
                                           hex + "; is this a text file?");
         }
