@@ -3,6 +3,7 @@
 #include <gtest/gtest.h>
 
 #include <cstring>
+#include <ostream>
 #include <string>
 
 #include "TrackerTestSupport.h"
@@ -33,6 +34,11 @@ struct PoseCase {
     float translation[3];
     TrackerPose expected;
 };
+
+// Test names show the case name rather than its bytes.
+void PrintTo(const PoseCase& c, std::ostream* os) {
+    *os << c.name;
+}
 
 void expectPoseNear(const TrackerPose& actual, const TrackerPose& expected) {
     EXPECT_NEAR(actual.x, expected.x, kTolerance);

@@ -4,6 +4,7 @@
 
 #include <functional>
 #include <sstream>
+#include <ostream>
 #include <string>
 #include <vector>
 
@@ -31,6 +32,11 @@ struct ParserCase {
     std::string output;          // the whole of standard output
     Check check;                 // what the settings hold afterwards
 };
+
+// Test names show the case name rather than its bytes.
+void PrintTo(const ParserCase& c, std::ostream* os) {
+    *os << c.name;
+}
 
 std::string errorLine(const std::string& reason, const std::string& label, uint32_t number) {
     return "VADizav: ERROR: " + reason + label + std::to_string(number) + ".\n";
