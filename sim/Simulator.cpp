@@ -39,9 +39,9 @@ bool readFile(const std::string& path, std::string& text) {
 }  // namespace
 
 Simulator& Simulator::instance() {
-    // Never destroyed: the host may call the library while the process shuts down.
-    static Simulator* const simulator = new Simulator();
-    return *simulator;
+    // A static object, so that unloading the simulator frees its units and journal.
+    static Simulator simulator;
+    return simulator;
 }
 
 // --- Scenario -----------------------------------------------------------------------------

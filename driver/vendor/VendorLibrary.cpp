@@ -26,9 +26,10 @@ bool vendorLibraryLoaded() { return VendorLibrary::instance().loaded(); }
 void unloadVendorLibrary() { VendorLibrary::instance().unload(); }
 
 VendorLibrary& VendorLibrary::instance() {
-    // Never destroyed: a forwarder may still be called while the process shuts down.
-    static VendorLibrary* const state = new VendorLibrary();
-    return *state;
+    // A static object rather than a heap one, so that unloading the module that carries
+    // the forwarders leaves nothing behind; its members need no clean-up of their own.
+    static VendorLibrary state;
+    return state;
 }
 
 bool VendorLibrary::setLoaderCalls(const LoaderCalls* replacement) {

@@ -87,6 +87,8 @@ public:
     void unload();
 
 private:
+    VendorLibrary() = default;  // only instance() makes one
+
     static constexpr int32_t kSlots = 20;
 
     // Counts a forwarded call for as long as it runs.
