@@ -50,8 +50,8 @@ struct Scenario {
     Scenario();  // one active still station at the origin of an IS-900 unit
 };
 
-// Parses text into scenario, starting from Scenario(). On failure returns false, leaves
-// scenario unspecified and sets error to "line N: reason".
+// Parses text into scenario, starting from Scenario(). On failure returns false and sets
+// error to "line N: reason"; scenario then holds the lines before the bad one.
 bool parseScenario(const std::string& text, Scenario& scenario, std::string& error);
 
 // The text of the built-in default unit (also in sim/README.md).
