@@ -61,6 +61,15 @@ TEST_F(ConfigTable, EveryUnconsumedLineIsReportedInTableOrder) {
     EXPECT_EQ(config->options[2].consumed, 0);
 }
 
+TEST_F(ConfigTable, CountBeyondTheTableIsNotWalkedPast) {
+    for (uint32_t i = 0; i < kMaxConfigOptions; ++i) add("port", i + 1, true);
+    config->optionCount = 40;  // outside the contract; the table holds 32 lines
+    bool result = false;
+    EXPECT_EQ(captureOutput([&] { result = CConfigH::checkIfConfigCompleted(config.get(), &printer); }),
+              "");
+    EXPECT_TRUE(result);
+}
+
 TEST_F(ConfigTable, ReportReachesTheUserWithoutAPrinter) {
     add("bogus", 1, false);
     bool result = true;
