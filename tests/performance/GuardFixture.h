@@ -1,0 +1,26 @@
+// The fixture of the performance guards: a device of the rig (CycleRig.h) brought up with
+// the waits skipped, as the tests' calibration library and the simulator allow.
+#pragma once
+
+#include <gtest/gtest.h>
+
+#include <memory>
+
+#include "tests/performance/CycleRig.h"
+
+namespace perf {
+
+class CycleGuardTest : public ::testing::Test {
+protected:
+    void SetUp() override;
+    void TearDown() override;
+
+    // Brings the rig's device up on the unit of motion; a failure fails the test.
+    void startDevice(Motion motion);
+    // Real waits (true) or skipped ones (false, the default) for the whole process.
+    void useRealWaits(bool real);
+
+    std::unique_ptr<CycleRig> rig;
+};
+
+}  // namespace perf
