@@ -1,9 +1,10 @@
 // The plug-in's two entry points. The host knows the device only through these and the
 // slots of CBase; the device is allocated and freed here, in the plug-in's own module.
+#include "driver/PluginEntry.h"
+
 #include <new>
 
 #include "driver/VADizav.h"
-#include "platform/Export.h"
 
 extern "C" {
 

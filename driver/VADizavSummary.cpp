@@ -17,6 +17,10 @@ const char* VADizav::trackerModelName(uint32_t model) {
 }
 
 bool VADizav::printInfo() {
+    // The settings summaries switch standard output to fixed notation; the host gets its
+    // format back once the summary is done.
+    const std::ios_base::fmtflags hostFlags = std::cout.flags();
+    const std::streamsize hostPrecision = std::cout.precision();
     auto labelLine = [this](const char* label) { printer->info(label, false); };
     auto stationFlags = [](const bool (&flags)[kStations]) {
         for (uint32_t s = 0; s < kStations; ++s) {
@@ -71,5 +75,7 @@ bool VADizav::printInfo() {
     if (controllerSettings != nullptr) controllerSettings->printInfo();
     printer->info("-----------------------");
     std::cout.flush();
+    std::cout.flags(hostFlags);
+    std::cout.precision(hostPrecision);
     return true;
 }

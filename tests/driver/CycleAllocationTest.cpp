@@ -1,0 +1,108 @@
+// The data cycle allocates no memory: every operator new of the process is counted while
+// cycles run (the device runs against the allocation-free unit of QuietUnit.cpp).
+#include <gtest/gtest.h>
+
+#include <atomic>
+#include <cstdlib>
+#include <cstring>
+#include <new>
+
+#include "driver/PluginEntry.h"
+#include "frame/CBase.h"
+#include "tests/driver/HostFixture.h"
+
+namespace {
+
+std::atomic<bool> counting{false};
+std::atomic<long> allocations{0};
+
+void* allocate(std::size_t size) noexcept {
+    if (counting.load()) allocations.fetch_add(1);
+    return std::malloc(size == 0 ? 1 : size);
+}
+
+}  // namespace
+
+void* operator new(std::size_t size) {
+    if (void* memory = allocate(size)) return memory;
+    throw std::bad_alloc();
+}
+void* operator new[](std::size_t size) {
+    if (void* memory = allocate(size)) return memory;
+    throw std::bad_alloc();
+}
+void* operator new(std::size_t size, const std::nothrow_t&) noexcept { return allocate(size); }
+void* operator new[](std::size_t size, const std::nothrow_t&) noexcept { return allocate(size); }
+void operator delete(void* memory) noexcept { std::free(memory); }
+void operator delete[](void* memory) noexcept { std::free(memory); }
+void operator delete(void* memory, std::size_t) noexcept { std::free(memory); }
+void operator delete[](void* memory, std::size_t) noexcept { std::free(memory); }
+
+namespace drivertest {
+namespace {
+
+// Records 1 to 8 marked: in memory the last of the four bytes holds them.
+bool marksRecordsOneToEight(uint32_t mask) {
+    unsigned char bytes[4];
+    std::memcpy(bytes, &mask, sizeof bytes);
+    return bytes[0] == 0 && bytes[1] == 0 && bytes[2] == 0 && bytes[3] == 0xFF;
+}
+
+struct AllocationCase {
+    const char* name;
+    int32_t debugLevel;
+    bool storageSlots;  // false: the host's storages hold none of the device's records
+};
+
+class CycleAllocation : public ::testing::TestWithParam<AllocationCase> {};
+
+TEST_P(CycleAllocation, CyclesThatStoreEveryRecordAllocateNothing) {
+    const AllocationCase& c = GetParam();
+    SleepRecorder sleeps;
+    Host host;
+    ConfigTable config;
+    config.add("wands 1 1 1 1 1 1 1 1")
+        .add("transmitteroffset 1 0 0")
+        .add("sensorrotation 2 0 1 0 30")
+        .add("valuatorscale 3 [0.5,0,1,0] all")
+        .add("position 4 1 2 3");
+    CMessageH printer = quietPrinter("host", c.debugLevel);
+    OutputCapture output;
+    CBase* device = createDev(config.get(), &printer);
+    ASSERT_NE(device, nullptr);
+    DeviceInitInfo info = host.info();
+    ASSERT_EQ(device->init(&info), 1);
+    if (!c.storageSlots) {
+        host.trackers.setCount(0);
+        host.controllers.setCount(0);
+    }
+    ASSERT_EQ(device->recvData(host.masks, 0), 1);  // first use of the streams and the clock
+
+    constexpr int kCycles = 50;
+    int delivered = 0;
+    sleeps.clear();
+    allocations.store(0);
+    counting.store(true);
+    for (int i = 0; i < kCycles; ++i) {
+        if (device->recvData(host.masks, 0) == 1 && marksRecordsOneToEight(host.masks[0]) &&
+            marksRecordsOneToEight(host.masks[1])) {
+            ++delivered;
+        }
+    }
+    counting.store(false);
+    EXPECT_EQ(allocations.load(), 0);
+    EXPECT_EQ(delivered, kCycles) << "every cycle changed and marked all sixteen records";
+    EXPECT_EQ(sleeps.waits(), std::vector<uint32_t>(kCycles, 10));
+
+    device->stop();
+    deleteDev(device);
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Paths, CycleAllocation,
+    ::testing::Values(AllocationCase{"Quiet", 0, true}, AllocationCase{"Debug", 1, true},
+                      AllocationCase{"MissingSlots", 0, false}),
+    [](const ::testing::TestParamInfo<AllocationCase>& info) { return std::string(info.param.name); });
+
+}  // namespace
+}  // namespace drivertest

@@ -1,0 +1,320 @@
+// recvData: records built from the unit's data block, written to the host's storages only
+// when they changed, and marked in the change masks.
+#include <chrono>
+#include <cstring>
+#include <future>
+#include <thread>
+
+#include "platform/Platform.h"
+#include "tests/driver/DriverFixture.h"
+
+namespace drivertest {
+namespace {
+
+using CycleTest = DriverTest;
+
+// Holds a storage's mutex on another thread for as long as it lives, so that a cycle that
+// tries to lock it would block.
+class MutexHolder {
+public:
+    explicit MutexHolder(void* handle) : handle_(handle) {
+        std::promise<void> locked;
+        std::future<void> isLocked = locked.get_future();
+        holder_ = std::thread([this, &locked] {
+            platform::lockMutex(handle_);
+            locked.set_value();
+            release_.get_future().wait();
+            platform::unlockMutex(handle_);
+        });
+        isLocked.wait();
+    }
+    ~MutexHolder() {
+        release_.set_value();
+        holder_.join();
+    }
+
+private:
+    void* handle_;
+    std::promise<void> release_;
+    std::thread holder_;
+};
+
+void setStill(int32_t station, float x, float y, float z, float azim, float elev, float roll) {
+    const float position[3] = {x, y, z};
+    const float angles[3] = {azim, elev, roll};
+    ASSERT_EQ(DriverTest::sim().control().setPose(0, station, position, angles), 1);
+}
+
+struct PoseWords {
+    int32_t x, y, z, azim, elev, roll;
+};
+
+PoseWords poseWords(const TraData& record) {
+    return {word(record.x), word(record.y), word(record.z),
+            word(record.azim), word(record.elev), word(record.roll)};
+}
+
+bool operator==(const PoseWords& a, const PoseWords& b) {
+    return a.x == b.x && a.y == b.y && a.z == b.z && a.azim == b.azim && a.elev == b.elev &&
+           a.roll == b.roll;
+}
+
+std::ostream& operator<<(std::ostream& out, const PoseWords& p) {
+    return out << '(' << p.x << ", " << p.y << ", " << p.z << ", " << p.azim << ", " << p.elev
+               << ", " << p.roll << ')';
+}
+
+// Metres to feet (3.28084, truncated in fixed point), and the CAVE axes.
+struct ConversionCase {
+    const char* option;  // tracker option line, or empty
+    PoseWords expected;
+};
+
+class Conversion : public DriverTest, public ::testing::WithParamInterface<ConversionCase> {};
+
+TEST_P(Conversion, RawPoseBecomesFeetInTheHostAxes) {
+    useUnit("stations 1\nactive 1\npose 1 1 2 3 10 20 30\n");
+    if (GetParam().option[0] != '\0') config.add(GetParam().option);
+    ASSERT_EQ(createAndInit(), 1);
+    sleeps.clear();
+    ASSERT_EQ(cycle(), 1);
+    EXPECT_EQ(sleeps.waits(), std::vector<uint32_t>{10});
+    const TraData& record = traRecord(1);
+    EXPECT_EQ(poseWords(record), GetParam().expected);
+    EXPECT_EQ(word(record.id), 1);
+    EXPECT_EQ(record.reserved1, 0u);
+    EXPECT_EQ(record.reserved4, 0u);
+    EXPECT_GT(word(record.seconds), 0);
+    EXPECT_EQ(word(record.microseconds) % 1000, 0);
+    EXPECT_EQ(maskBytes(host.masks[0]), (std::vector<int>{0, 0, 0, 1}));
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Axes, Conversion,
+    ::testing::Values(
+        ConversionCase{"cavecoord off", {328083, 656167, 984251, 1000000, 2000000, 3000000}},
+        ConversionCase{"", {656167, -984251, -328083, -1000000, 2000000, -3000000}}));
+
+TEST_F(CycleTest, UnchangedRecordIsNeitherWrittenNorLocked) {
+    useUnit("stations 1\nactive 1\npose 1 1 2 3 10 20 30\n");
+    config.add("wands 1 0 0 0 0 0 0 0");
+    ASSERT_EQ(createAndInit(), 1);
+    ASSERT_EQ(cycle(), 1);
+    std::memset(static_cast<void*>(&traRecord(1)), 0xAB, sizeof(TraData));
+    std::memset(static_cast<void*>(&conRecord(1)), 0xAB, sizeof(ConData));
+
+    {
+        MutexHolder trackerLock(host.trackers.mutexHandle());
+        MutexHolder controllerLock(host.controllers.mutexHandle());
+        std::future<int32_t> result =
+            std::async(std::launch::async, [this] { return device->recvData(host.masks, 0); });
+        ASSERT_EQ(result.wait_for(std::chrono::seconds(5)), std::future_status::ready)
+            << "the cycle waited for a storage lock with nothing to store";
+        EXPECT_EQ(result.get(), 1);
+    }
+    EXPECT_EQ(host.masks[0], 0u);
+    EXPECT_EQ(host.masks[1], 0u);
+    const auto* bytes = reinterpret_cast<const unsigned char*>(&traRecord(1));
+    EXPECT_EQ(bytes[0], 0xAB);
+    EXPECT_EQ(bytes[55], 0xAB);
+    EXPECT_EQ(reinterpret_cast<const unsigned char*>(&conRecord(1))[0], 0xAB);
+
+    setStill(1, 1, 2, 4, 10, 20, 30);
+    ASSERT_EQ(cycle(), 1);
+    EXPECT_EQ(word(traRecord(1).id), 1);
+    EXPECT_EQ(word(traRecord(1).y), -1312335);  // only the moved axis changed the record
+    EXPECT_EQ(maskBytes(host.masks[0]), (std::vector<int>{0, 0, 0, 1}));
+    EXPECT_EQ(host.masks[1], 0u) << "the wand did not change";
+}
+
+TEST_F(CycleTest, DisabledHostFetchesTheDataButBuildsNothing) {
+    useUnit("stations 1\nactive 1\npose 1 1 2 3 10 20 30\n");
+    config.add("wands 1 0 0 0 0 0 0 0");
+    ASSERT_EQ(createAndInit(), 1);
+    host.dataEnabled = 0;
+    ASSERT_EQ(cycle(), -1);
+    EXPECT_EQ(host.masks[0], 0u);
+    EXPECT_EQ(host.masks[1], 0u);
+    EXPECT_EQ(word(traRecord(1).id), 0);
+    EXPECT_EQ(word(conRecord(1).id), 0);
+    EXPECT_EQ(calls("ISD_GetData").size(), 1u);
+
+    host.dataEnabled = 1;
+    ASSERT_EQ(cycle(), 1);
+    EXPECT_EQ(word(traRecord(1).id), 1);
+}
+
+TEST_F(CycleTest, FixedPositionReplacesTheMeasuredOneAfterCalibration) {
+    useUnit("stations 2\nactive 1 2\npose 1 1 2 3 10 20 30\npose 2 1 0 0 0 0 0\n");
+    config.add("cavecoord off").add("position 1 1.5 0 -3").add("calib " + calibProbePath() + " shift");
+    ASSERT_EQ(createAndInit(), 1);
+    ASSERT_EQ(cycle(), 1);
+    // Station 1: the fixed position, the calibrated azimuth (10 + 5 degrees).
+    EXPECT_EQ(poseWords(traRecord(1)), (PoseWords{150000, 0, -300000, 1500000, 2000000, 3000000}));
+    // Station 2 keeps its calibrated measured position (3.28084 + 1 feet).
+    EXPECT_NEAR(traRecord(2).getX(), 4.28084f, 1e-4f);
+    EXPECT_EQ(word(traRecord(2).azim), 500000);
+}
+
+TEST_F(CycleTest, TransmitterFrameIsAppliedWhenSet) {
+    useUnit("stations 1\nactive 1\npose 1 0 0 0 0 0 0\n");
+    config.add("cavecoord off").add("transmitteroffset 1 2 3");
+    ASSERT_EQ(createAndInit(), 1);
+    ASSERT_EQ(cycle(), 1);
+    EXPECT_EQ(poseWords(traRecord(1)), (PoseWords{100000, 200000, 300000, 0, 0, 0}));
+}
+
+// Analog values are clamped to 0 to 255 and normalised to -1 ... 1 around 127.
+TEST_F(CycleTest, AnalogValuesAreClampedAndNormalised) {
+    useUnit("stations 1\nactive 1\n");
+    config.add("wands 1 0 0 0 0 0 0 0");
+    ASSERT_EQ(createAndInit(), 1);
+    struct Case {
+        int32_t first, second;
+        int32_t expectedFirst, expectedSecond;
+    };
+    const Case cases[] = {{0, 255, -1000, 1000}, {127, 128, 0, 7}, {300, -5, 1000, -1000}};
+    for (const Case& c : cases) {
+        SCOPED_TRACE(std::to_string(c.first) + " " + std::to_string(c.second));
+        ASSERT_EQ(sim().control().setAnalog(0, 1, c.first, c.second), 1);
+        ASSERT_EQ(cycle(), 1);
+        const ConData& record = conRecord(1);
+        EXPECT_EQ(word(record.valuators[0]), c.expectedFirst);
+        EXPECT_EQ(word(record.valuators[1]), c.expectedSecond);
+        EXPECT_EQ(maskBytes(host.masks[1]), (std::vector<int>{0, 0, 0, 1}));
+    }
+    const ConData& record = conRecord(1);
+    EXPECT_EQ(word(record.id), 1);
+    EXPECT_EQ(word(record.valuatorCount), 2);
+    EXPECT_EQ(word(record.buttonCount), 8);
+    EXPECT_EQ(word(record.valuatorOffset), 36);
+    EXPECT_EQ(word(record.buttonOffset), 44);
+    EXPECT_EQ(record.buttonBytes, 4u);
+}
+
+TEST_F(CycleTest, ValuatorsGoThroughTheirScaleAndOrder) {
+    useUnit("stations 1\nactive 1\nanalog 1 255 0\n");
+    config.add("wands 1 0 0 0 0 0 0 0").add("valuatorscale 1 2 2").add("valuatororder 1 2 1");
+    ASSERT_EQ(createAndInit(), 1);
+    ASSERT_EQ(cycle(), 1);
+    // Real valuator 2 (-1, scaled by 2) is output 1; real valuator 1 (1) is output 2.
+    EXPECT_EQ(word(conRecord(1).valuators[0]), -2000);
+    EXPECT_EQ(word(conRecord(1).valuators[1]), 1000);
+}
+
+TEST_F(CycleTest, ButtonsSetAndClearTheirBits) {
+    useUnit("stations 1\nactive 1\n");
+    config.add("wands 1 0 0 0 0 0 0 0");
+    ASSERT_EQ(createAndInit(), 1);
+    const int32_t firstAndLast[8] = {1, 0, 0, 0, 0, 0, 0, 7};
+    ASSERT_EQ(sim().control().setButtons(0, 1, firstAndLast), 1);
+    ASSERT_EQ(cycle(), 1);
+    EXPECT_EQ(conRecord(1).buttons[0], 0x81);
+
+    const int32_t none[8] = {};
+    ASSERT_EQ(sim().control().setButtons(0, 1, none), 1);
+    ASSERT_EQ(cycle(), 1);
+    EXPECT_EQ(conRecord(1).buttons[0], 0x00);
+    EXPECT_EQ(maskBytes(host.masks[1]), (std::vector<int>{0, 0, 0, 1})) << "a released button is a change";
+}
+
+TEST_F(CycleTest, ButtonOrderMovesRealButtons) {
+    useUnit("stations 1\nactive 1\nbuttons 1 1 0 0 0 0 0 0 0\n");
+    config.add("wands 1 0 0 0 0 0 0 0").add("buttonorder 1 2 1");
+    ASSERT_EQ(createAndInit(), 1);
+    ASSERT_EQ(cycle(), 1);
+    EXPECT_EQ(conRecord(1).buttons[0], 0x02) << "real button 1 is output button 2";
+    EXPECT_EQ(word(conRecord(1).buttonCount), 2);
+}
+
+// Record n is bit n-1 of a network-order word: the last byte holds records 1 to 8.
+TEST_F(CycleTest, ChangeMasksAreNetworkOrderWords) {
+    useUnit("stations 2\nactive 1 2\npose 1 0 0 1 0 0 0\npose 2 0 0 2 0 0 0\n");
+    host.trackers.setCount(7);
+    host.controllers.setCount(8);
+    config.add("wands 0 1 0 0 0 0 0 0");
+    ASSERT_EQ(createAndInit(), 1);
+    ASSERT_EQ(cycle(), 1);
+    EXPECT_EQ(maskBytes(host.masks[0]), (std::vector<int>{0, 0, 0x01, 0x80}));  // records 8, 9
+    EXPECT_EQ(maskBytes(host.masks[1]), (std::vector<int>{0, 0, 0x01, 0x00}));  // record 9
+    EXPECT_EQ(word(traRecord(9).id), 9);
+    EXPECT_EQ(word(conRecord(9).id), 9);
+}
+
+TEST_F(CycleTest, MissingStorageSlotIsReportedOncePerChange) {
+    useUnit("stations 2\nactive 1 2\npose 1 0 0 1 0 0 0\npose 2 0 0 2 0 0 0\n");
+    config.add("wands 0 1 0 0 0 0 0 0");
+    ASSERT_EQ(createAndInit(), 1);
+    host.trackers.setCount(1);
+    host.controllers.setCount(0);
+
+    ASSERT_EQ(cycle(), 1);
+    EXPECT_EQ(messages("ERROR"), (std::vector<std::string>{"VADizav: TraData storage not found",
+                                                           "VADizav: ConData storage not found"}));
+    EXPECT_EQ(maskBytes(host.masks[0]), (std::vector<int>{0, 0, 0, 0x03})) << "bit 2 set all the same";
+    EXPECT_EQ(maskBytes(host.masks[1]), (std::vector<int>{0, 0, 0, 0x01}));
+
+    ASSERT_EQ(cycle(), 1);
+    EXPECT_TRUE(messages("ERROR").empty());
+    EXPECT_EQ(host.masks[0], 0u);
+
+    setStill(2, 0, 0, 3, 0, 0, 0);
+    ASSERT_EQ(cycle(), 1);
+    EXPECT_EQ(messages("ERROR"), std::vector<std::string>{"VADizav: TraData storage not found"});
+}
+
+TEST_F(CycleTest, DebugOutputOfOneCycleInOrder) {
+    useUnit("stations 1\nactive 1\npose 1 0 0 1 0 0 0\n");
+    config.add("wands 1 0 0 0 0 0 0 0");
+    hostPrinter.debugLevel = 1;
+    ASSERT_EQ(createAndInit(), 1);
+    ASSERT_EQ(cycle(), 1);
+    std::vector<std::string> expected = {
+        "VADizav: \"recvData\" called.",     "VADizav: Checking the data format.",
+        "VADizav: rawID: 1 newConID: 1",     "VADizav: rawID: 1 newConID: 1",
+        "VADizav: rawID: 1 newTraID: 1",     "VADizav: TraData storage found",
+        "VADizav: ConData storage found",
+    };
+    for (int s = 2; s <= 8; ++s) {
+        expected.push_back("VADizav: rawID: " + std::to_string(s) + " newConID: 0");
+        expected.push_back("VADizav: rawID: " + std::to_string(s) + " newTraID: 0");
+    }
+    EXPECT_EQ(messages("DEBUG"), expected);
+    EXPECT_TRUE(messages("WARNING").empty());
+
+    // Changed records without a slot: no station delivers, one warning for the cycle.
+    host.trackers.setCount(0);
+    host.controllers.setCount(0);
+    setStill(1, 0, 0, 2, 0, 0, 0);
+    ASSERT_EQ(sim().control().setAnalog(0, 1, 200, 10), 1);
+    ASSERT_EQ(cycle(), 1);
+    EXPECT_EQ(messages("WARNING"), std::vector<std::string>{"VADizav: No valid data received."});
+}
+
+TEST_F(CycleTest, FailingCalibrationEndsTheCycleAfterTheStationsBefore) {
+    useUnit("stations 2\nactive 2\nbuttons 1 1 0 0 0 0 0 0 0\n");
+    config.add("wands 1 0 0 0 0 0 0 0").add("calibration " + calibInitOnlyPath());
+    ASSERT_EQ(createAndInit(), 1);
+    ASSERT_EQ(cycle(), -1);
+    EXPECT_EQ(word(conRecord(1).id), 1) << "station 1's wand was stored";
+    EXPECT_EQ(maskBytes(host.masks[1]), (std::vector<int>{0, 0, 0, 1}));
+    EXPECT_EQ(word(traRecord(1).id), 0) << "station 2's pose was not";
+    EXPECT_EQ(host.masks[0], 0u);
+}
+
+TEST_F(CycleTest, CalibrationGivingNanOrInfinityIsEncodedAndTheCycleGoesOn) {
+    useUnit("stations 2\nactive 1 2\npose 2 1 0 0 0 0 0\n");
+    config.add("cavecoord off").add("calib " + calibProbePath() + " nan");
+    ASSERT_EQ(createAndInit(), 1);
+    ASSERT_EQ(cycle(), 1);
+    for (uint32_t n = 1; n <= 2; ++n) {
+        SCOPED_TRACE(n);
+        EXPECT_EQ(word(traRecord(n).id), static_cast<int32_t>(n));
+        EXPECT_EQ(word(traRecord(n).x), 0);
+        EXPECT_EQ(word(traRecord(n).y), INT32_MAX);
+        EXPECT_EQ(word(traRecord(n).z), INT32_MIN);
+    }
+}
+
+}  // namespace
+}  // namespace drivertest
