@@ -93,7 +93,10 @@ INSTANTIATE_TEST_SUITE_P(
     Axes, Conversion,
     ::testing::Values(
         ConversionCase{"cavecoord off", {328083, 656167, 984251, 1000000, 2000000, 3000000}},
-        ConversionCase{"", {656167, -984251, -328083, -1000000, 2000000, -3000000}}));
+        ConversionCase{"", {656167, -984251, -328083, -1000000, 2000000, -3000000}}),
+    [](const ::testing::TestParamInfo<ConversionCase>& info) {
+        return std::string(info.param.option[0] == '\0' ? "CaveCoordinates" : "HostAxes");
+    });
 
 TEST_F(CycleTest, UnchangedRecordIsNeitherWrittenNorLocked) {
     useUnit("stations 1\nactive 1\npose 1 1 2 3 10 20 30\n");
@@ -103,15 +106,17 @@ TEST_F(CycleTest, UnchangedRecordIsNeitherWrittenNorLocked) {
     std::memset(static_cast<void*>(&traRecord(1)), 0xAB, sizeof(TraData));
     std::memset(static_cast<void*>(&conRecord(1)), 0xAB, sizeof(ConData));
 
+    std::future<int32_t> result;
+    bool finished;
     {
+        // Both storages locked by another thread: a cycle that locks would wait.
         MutexHolder trackerLock(host.trackers.mutexHandle());
         MutexHolder controllerLock(host.controllers.mutexHandle());
-        std::future<int32_t> result =
-            std::async(std::launch::async, [this] { return device->recvData(host.masks, 0); });
-        ASSERT_EQ(result.wait_for(std::chrono::seconds(5)), std::future_status::ready)
-            << "the cycle waited for a storage lock with nothing to store";
-        EXPECT_EQ(result.get(), 1);
-    }
+        result = std::async(std::launch::async, [this] { return device->recvData(host.masks, 0); });
+        finished = result.wait_for(std::chrono::seconds(5)) == std::future_status::ready;
+    }  // released here, so a waiting cycle can finish
+    EXPECT_TRUE(finished) << "the cycle waited for a storage lock with nothing to store";
+    EXPECT_EQ(result.get(), 1);
     EXPECT_EQ(host.masks[0], 0u);
     EXPECT_EQ(host.masks[1], 0u);
     const auto* bytes = reinterpret_cast<const unsigned char*>(&traRecord(1));
