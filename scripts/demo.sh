@@ -12,16 +12,17 @@ cmake --preset linux-release
 cmake --build --preset linux-release -j "$jobs"
 cmake --install build/linux-release
 
-host=dist/linux/trackhost
-example=dist/linux/examples/is900-cave-wand.cfg
-if [ ! -x "$host" ]; then
-  echo "demo: the build is done, but $host is not part of it yet; nothing to run."
-  exit 0
-fi
-if [ ! -f "$example" ]; then
-  echo "demo: the build is done, but the example $example is not part of it yet; nothing to run."
-  exit 0
-fi
+# trackhost runs from its installed folder, where it finds the plug-in and sim/ beside itself.
+cd dist/linux
+host=./trackhost
+example=examples/is900-cave-wand.cfg
+scenario=examples/scenarios/is900-cave-wand.txt
+for needed in "$host" "$example" "$scenario"; do
+  if [ ! -e "$needed" ]; then
+    echo "demo: the build is done, but dist/linux/${needed#./} is not part of it yet; nothing to run."
+    exit 0
+  fi
+done
 
-echo "demo: $host --sim --seconds 5 $example"
-exec "$host" --sim --seconds 5 "$example"
+echo "demo: (in dist/linux) $host --sim $scenario $example --seconds 3"
+exec "$host" --sim "$scenario" "$example" --seconds 3
