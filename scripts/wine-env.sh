@@ -34,7 +34,8 @@ wine_prefix_make() {
 # Reads /proc directly: procps (pgrep) is not on every minimal machine.
 wine_session_running() {
   local cmdline
-  for cmdline in $(grep -l -a -F 'system32\services.exe' /proc/[0-9]*/cmdline 2>/dev/null); do
+  # The bracket keeps grep from matching its own command line.
+  for cmdline in $(grep -l -a 'system32\\[s]ervices\.exe' /proc/[0-9]*/cmdline 2>/dev/null); do
     tr '\0' '\n' <"${cmdline%/cmdline}/environ" 2>/dev/null \
       | grep -qxF "WINEPREFIX=$WINEPREFIX" && return 0
   done
