@@ -99,6 +99,10 @@ struct ResetCase {
     bool headingReset;
 };
 
+void PrintTo(const ResetCase& c, std::ostream* out) {
+    *out << oneLine(c.unit) << (c.reset ? " | reset on" : " | reset off");
+}
+
 class ResetKinds : public ConfigureRun, public ::testing::WithParamInterface<ResetCase> {};
 
 TEST_P(ResetKinds, FollowTheModel) {
@@ -150,6 +154,8 @@ struct ConfigureFailureCase {
     size_t scriptsSent;
     std::vector<uint32_t> waits;
 };
+
+void PrintTo(const ConfigureFailureCase& c, std::ostream* out) { *out << oneLine(c.unit); }
 
 class ConfigureFailures : public ConfigureRun,
                           public ::testing::WithParamInterface<ConfigureFailureCase> {};
@@ -218,6 +224,8 @@ struct AlignmentFailureCase {
     const char* fault;
     std::vector<std::string> sent;
 };
+
+void PrintTo(const AlignmentFailureCase& c, std::ostream* out) { *out << oneLine(c.fault); }
 
 class AlignmentFailures : public ConfigureRun,
                           public ::testing::WithParamInterface<AlignmentFailureCase> {};

@@ -54,6 +54,8 @@ struct AllocationCase {
     bool storageSlots;  // false: the host's storages hold none of the device's records
 };
 
+void PrintTo(const AllocationCase& c, std::ostream* out) { *out << c.name; }
+
 class CycleAllocation : public ::testing::TestWithParam<AllocationCase> {};
 
 TEST_P(CycleAllocation, CyclesThatStoreEveryRecordAllocateNothing) {

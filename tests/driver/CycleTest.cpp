@@ -70,6 +70,8 @@ struct ConversionCase {
     PoseWords expected;
 };
 
+void PrintTo(const ConversionCase& c, std::ostream* out) { *out << '"' << c.option << '"'; }
+
 class Conversion : public DriverTest, public ::testing::WithParamInterface<ConversionCase> {};
 
 TEST_P(Conversion, RawPoseBecomesFeetInTheHostAxes) {

@@ -47,6 +47,10 @@ struct LevelCase {
     bool deviceDebugOn;
 };
 
+void PrintTo(const LevelCase& c, std::ostream* out) {
+    *out << "host component level " << c.hostComponentLevel << ", debug level " << c.debugLevel;
+}
+
 class DeviceLevel : public DriverTest, public ::testing::WithParamInterface<LevelCase> {};
 
 TEST_P(DeviceLevel, DeviceDebugFollowsComponentLevelOne) {

@@ -108,6 +108,8 @@ private:
     std::string text_;
 };
 
+// text on one line (line ends as " | "), for case names.
+std::string oneLine(const std::string& text);
 // The lines of text, without their line ends.
 std::vector<std::string> splitLines(const std::string& text);
 // The lines that contain part.

@@ -76,6 +76,8 @@ struct OptionErrorCase {
     const char* report;
 };
 
+void PrintTo(const OptionErrorCase& c, std::ostream* out) { *out << '"' << c.line << '"'; }
+
 class OptionErrors : public DriverTest, public ::testing::WithParamInterface<OptionErrorCase> {};
 
 TEST_P(OptionErrors, AreReportedAndFailBeforeOpening) {
@@ -127,6 +129,8 @@ struct DiscoveryCase {
     const char* sensors;
     const char* trackerOrder;
 };
+
+void PrintTo(const DiscoveryCase& c, std::ostream* out) { *out << oneLine(c.unit); }
 
 class Discovery : public DriverTest, public ::testing::WithParamInterface<DiscoveryCase> {};
 
@@ -233,6 +237,11 @@ struct HardwareFailureCase {
     const char* message;
     bool opened;
 };
+
+void PrintTo(const HardwareFailureCase& c, std::ostream* out) {
+    *out << oneLine(c.unit);
+    if (c.options[0] != '\0') *out << " | option " << c.options;
+}
 
 class HardwareFailures : public DriverTest,
                          public ::testing::WithParamInterface<HardwareFailureCase> {};
