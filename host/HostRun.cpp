@@ -49,6 +49,10 @@ private:
     // Ends a run whose configure, start or cycles failed or were cut short: stop (which
     // closes the tracker) and the given status, unless stop fails too.
     int stopAfter(CBase& device, int status);
+    int stopInterrupted(CBase& device) {
+        info("interrupted before the data cycles.");
+        return stopAfter(device, exitInterrupted);
+    }
     void writeChangedRecords(uint64_t cycleNumber, RecordWriter& writer, uint64_t now);
     void reportHealth(uint64_t now);
 
@@ -149,7 +153,7 @@ int HostRun::runDevice(CBase& device) {
         info("the configuration is good; the host's storages hold " + records + ".");
         return exitSuccess;
     }
-    if (interrupted.load()) return stopAfter(device, exitInterrupted);
+    if (interrupted.load()) return stopInterrupted(device);
 
     const int32_t configureResult = device.configure();
     info("configure returned " + std::to_string(configureResult) + ".");
@@ -157,7 +161,7 @@ int HostRun::runDevice(CBase& device) {
         error("configure failed; the device's messages above say why.");
         return stopAfter(device, exitDeviceFailed);
     }
-    if (interrupted.load()) return stopAfter(device, exitInterrupted);
+    if (interrupted.load()) return stopInterrupted(device);
 
     const bool started = device.start();
     info(std::string("start returned ") + (started ? "true." : "false."));
@@ -165,7 +169,7 @@ int HostRun::runDevice(CBase& device) {
         error("start failed.");
         return stopAfter(device, exitDeviceFailed);
     }
-    if (interrupted.load()) return stopAfter(device, exitInterrupted);
+    if (interrupted.load()) return stopInterrupted(device);
 
     info("the host's storages hold " + records + ".");
     int status = exitSuccess;
