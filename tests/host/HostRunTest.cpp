@@ -56,7 +56,13 @@ protected:
         return {status, withoutLoadingLines(testing::internal::GetCapturedStdout())};
     }
 
-    const std::string configPath = "host_run_test.cfg";
+    // ctest runs the cases as parallel processes in one folder: a file per case.
+    static std::string fileFor(const char* extension) {
+        return std::string("host_run_") +
+               testing::UnitTest::GetInstance()->current_test_info()->name() + extension;
+    }
+
+    const std::string configPath = fileFor(".cfg");
     HostOptions options;
 };
 
@@ -175,15 +181,15 @@ TEST_F(HostRunTest, CheckStopsAfterInit) {
 TEST_F(HostRunTest, RecordsGoToTheOutputFile) {
     options.cycles = 2;
     options.format = RecordFormat::csv;
-    options.outputPath = "host_run_test.csv";
+    options.outputPath = fileFor(".csv");
     options.progressEvery = 0;
     const RunResult result = run("scripted\nrecords 1 0\n");
     EXPECT_EQ(result.status, exitSuccess);
-    EXPECT_NE(result.output.find("data cycles for 2 cycles, records to host_run_test.csv.\n"),
+    EXPECT_NE(result.output.find("data cycles for 2 cycles, records to " + options.outputPath + ".\n"),
               std::string::npos)
         << result.output;
     EXPECT_EQ(result.output.find("1,tracker,"), std::string::npos) << result.output;
-    std::ifstream file("host_run_test.csv", std::ios::binary);
+    std::ifstream file(options.outputPath, std::ios::binary);
     std::stringstream written;
     written << file.rdbuf();
     EXPECT_EQ(written.str(),
@@ -195,8 +201,8 @@ TEST_F(HostRunTest, RecordsGoToTheOutputFile) {
 TEST_F(HostRunTest, RefusedConfigurationNamesFileAndLine) {
     const RunResult result = run("scripted\nrecords [1, 2\n");
     EXPECT_EQ(result.status, exitFileRefused);
-    EXPECT_EQ(result.output, "trackhost: ERROR: host_run_test.cfg:2: the vector \"[1, 2\" has "
-                             "no closing \"]\".\n");
+    EXPECT_EQ(result.output, "trackhost: ERROR: " + configPath +
+                                 ":2: the vector \"[1, 2\" has no closing \"]\".\n");
 }
 
 TEST_F(HostRunTest, MissingPluginIsALoadFailure) {
