@@ -41,9 +41,9 @@ HostStorage::HostStorage(Kind kind)
 
 HostStorage::~HostStorage() { platform::destroyMutex(mutex_.handle); }
 
-void HostStorage::lock() const { EXPECT_TRUE(platform::lockMutex(mutex_.handle)); }
+bool HostStorage::lock() const { return platform::lockMutex(mutex_.handle); }
 
-void HostStorage::unlock() const { EXPECT_TRUE(platform::unlockMutex(mutex_.handle)); }
+bool HostStorage::unlock() const { return platform::unlockMutex(mutex_.handle); }
 
 const void* HostStorage::slot(uint32_t n) const {
     if (kind_ == Kind::Tracker) return &traRecords_[n - 1];

@@ -40,9 +40,10 @@ public:
     uint32_t count() const { return count_; }
     void setCount(uint32_t count) { count_ = count; }
 
-    // The host's own access, as a host reader thread does it: the system mutex directly.
-    void lock() const;
-    void unlock() const;
+    // The host's own access, as a host reader thread does it: the system mutex directly
+    // (no test assertions inside, so that any thread may call them).
+    bool lock() const;
+    bool unlock() const;
 
     // Record n, 1 to 32.
     const TraData& traRecord(uint32_t n) const { return traRecords_[n - 1]; }
