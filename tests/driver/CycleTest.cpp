@@ -151,6 +151,30 @@ TEST_F(CycleTest, DisabledHostFetchesTheDataButBuildsNothing) {
     EXPECT_EQ(word(traRecord(1).id), 1);
 }
 
+// Pointers a host failed to hand over are not followed: no enable word means no data, no
+// masks means nothing is marked, yet the records are stored.
+TEST_F(CycleTest, MissingEnableWordOrMasksAreNotFollowed) {
+    useUnit("stations 1\nactive 1\npose 1 1 2 3 10 20 30\n");
+    ASSERT_NE(create(&hostPrinter), nullptr);
+    DeviceInitInfo info = host.info();
+    info.dataEnabled = nullptr;
+    {
+        OutputCapture quiet;
+        ASSERT_EQ(device->init(&info), 1);
+    }
+    EXPECT_EQ(device->recvData(host.masks, 0), -1);
+    EXPECT_EQ(word(traRecord(1).id), 0);
+
+    info.dataEnabled = &host.dataEnabled;
+    host.trackers.setCount(0);  // the host starts its storage afresh for the second init
+    {
+        OutputCapture quiet;
+        ASSERT_EQ(device->init(&info), 1);
+    }
+    EXPECT_EQ(device->recvData(nullptr, 0), 1);
+    EXPECT_EQ(word(traRecord(1).id), 1);
+}
+
 TEST_F(CycleTest, FixedPositionReplacesTheMeasuredOneAfterCalibration) {
     useUnit("stations 2\nactive 1 2\npose 1 1 2 3 10 20 30\npose 2 1 0 0 0 0 0\n");
     config.add("cavecoord off").add("position 1 1.5 0 -3").add("calib " + calibProbePath() + " shift");

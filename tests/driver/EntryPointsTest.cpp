@@ -88,5 +88,18 @@ TEST_F(DeviceNaming, InitWithoutInitInfoFailsBeforeTheHardware) {
     EXPECT_TRUE(calls("ISD_OpenTracker").empty());
 }
 
+// A host that hands no option table gets a report, not a crash, and the unit stays closed.
+TEST_F(DeviceNaming, InitWithoutConfigurationTableFailsBeforeTheHardware) {
+    device = createDev(nullptr, &hostPrinter);
+    ASSERT_NE(device, nullptr);
+    DeviceInitInfo info = host.info();
+    OutputCapture capture;
+    EXPECT_EQ(device->init(&info), -1);
+    const std::vector<std::string> lines = capture.lines();
+    ASSERT_FALSE(lines.empty());
+    EXPECT_EQ(lines.back(), "host: ERROR: VADizav: config is empty.");
+    EXPECT_TRUE(calls("ISD_OpenTracker").empty());
+}
+
 }  // namespace
 }  // namespace drivertest
