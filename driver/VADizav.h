@@ -78,7 +78,8 @@ private:
     // --- configure ----------------------------------------------------------------------
     bool configureStations();
     bool resetHeading();
-    bool sendAlignment(const char* second, uint32_t waitMilliseconds, const char* doneText);
+    // The alignment reset, then alignment; reported but never a failure.
+    bool sendAlignment(const char* alignment, uint32_t waitMilliseconds, const char* doneText);
     bool caveCoordinatesOn() const;
 
     uint8_t* stationRecord(uint32_t station) {
@@ -88,6 +89,7 @@ private:
     uint32_t stationsToAsk() const;
     uint32_t trackerType() const;
     uint32_t trackerModel() const;
+    // A precision-series unit other than the InertiaCubes: its stations are asked one by one.
     bool isPrecisionSeriesWithStations() const;
 
     char* deviceName = nullptr;                // copy of the table's device name, or none
