@@ -22,6 +22,15 @@ if(TRACK_TSAN)
   add_compile_options(-fsanitize=thread -fno-omit-frame-pointer)
   add_link_options(-fsanitize=thread)
 endif()
+option(TRACK_FUZZ_COVERAGE "With TRACK_FUZZ: source-based coverage, to measure the fuzz corpora" OFF)
+if(TRACK_FUZZ_COVERAGE)
+  # Replays a corpus for its coverage figures; no fuzzing feedback is needed then.
+  add_compile_options(-fprofile-instr-generate -fcoverage-mapping)
+  add_link_options(-fprofile-instr-generate)
+elseif(TRACK_FUZZ)
+  # Coverage feedback for libFuzzer in every library that the fuzz targets link.
+  add_compile_options(-fsanitize=fuzzer-no-link)
+endif()
 
 if(WIN32 AND NOT MSVC)
   # A user's machine needs nothing but system DLLs: GCC, C++ and thread run-times are linked in.
@@ -51,7 +60,7 @@ endif()
 
 if(NOT WIN32 AND NOT APPLE)
   # Shared libraries must resolve every symbol at link time (sanitizer run-times come from the host).
-  if(NOT TRACK_SANITIZE AND NOT TRACK_TSAN)
+  if(NOT TRACK_SANITIZE AND NOT TRACK_TSAN AND NOT TRACK_FUZZ)
     set(TRACK_NO_UNDEFINED -Wl,--no-undefined)
   endif()
 endif()

@@ -1,0 +1,42 @@
+#include "fuzz/FuzzSupport.h"
+
+#include <cstdlib>
+#include <cstring>
+#include <iostream>
+#include <streambuf>
+
+#include "platform/Platform.h"
+
+namespace fuzz {
+
+namespace {
+
+class NullBuffer : public std::streambuf {
+protected:
+    int overflow(int c) override { return traits_type::not_eof(c); }
+    std::streamsize xsputn(const char*, std::streamsize count) override { return count; }
+};
+
+void noWait(uint32_t) {}
+
+}  // namespace
+
+void quietProcess() {
+    static NullBuffer nowhere;
+    // TRACK_FUZZ_OUTPUT=1 keeps the output, to follow one input (a crash) through.
+    const char* keep = std::getenv("TRACK_FUZZ_OUTPUT");
+    if (keep == nullptr || std::strcmp(keep, "1") != 0) std::cout.rdbuf(&nowhere);
+    platform::setSleepHook(noWait);
+}
+
+CMessageH quietPrinter(const char* name, int32_t debugLevel) {
+    CMessageH printer;
+    printer.setDefaults().setName(name);
+    printer.showDate = 0;
+    printer.showTime = 0;
+    printer.showThreadId = 0;
+    printer.debugLevel = debugLevel;
+    return printer;
+}
+
+}  // namespace fuzz
