@@ -1,0 +1,207 @@
+// Soak: 100,000 data cycles against a simulated unit whose every station moves, with wands
+// pressing buttons and sweeping their analog values, and the waits hooked. After the first
+// cycle the plug-in allocates nothing: every operator new of the process is counted, except
+// those made inside the simulator's own ISD_GetData (which journals each call), told apart
+// by a wrapper around that entry point. Resident memory is sampled as a second measure
+// where the system shows it.
+#include <gtest/gtest.h>
+
+#include <atomic>
+#include <cstdint>
+#include <cstdlib>
+#include <cstring>
+#include <fstream>
+#include <iostream>
+#include <new>
+#include <sstream>
+#include <string>
+#include <vector>
+
+#include "driver/vendor/IsdApi.h"
+#include "driver/vendor/VendorLibrary.h"
+#include "platform/ByteOrder.h"
+#include "platform/Platform.h"
+#include "tests/reliability/ReliabilityDevice.h"
+#include "tests/reliability/ReliabilityHost.h"
+
+namespace {
+
+std::atomic<bool> counting{false};
+std::atomic<bool> inVendorCall{false};
+std::atomic<long> allocations{0};
+
+void* allocate(std::size_t size) noexcept {
+    if (counting.load() && !inVendorCall.load()) allocations.fetch_add(1);
+    return std::malloc(size == 0 ? 1 : size);
+}
+
+}  // namespace
+
+void* operator new(std::size_t size) {
+    if (void* memory = allocate(size)) return memory;
+    throw std::bad_alloc();
+}
+void* operator new[](std::size_t size) {
+    if (void* memory = allocate(size)) return memory;
+    throw std::bad_alloc();
+}
+void* operator new(std::size_t size, const std::nothrow_t&) noexcept { return allocate(size); }
+void* operator new[](std::size_t size, const std::nothrow_t&) noexcept { return allocate(size); }
+void operator delete(void* memory) noexcept { std::free(memory); }
+void operator delete[](void* memory) noexcept { std::free(memory); }
+void operator delete(void* memory, std::size_t) noexcept { std::free(memory); }
+void operator delete[](void* memory, std::size_t) noexcept { std::free(memory); }
+
+namespace reliability {
+namespace {
+
+constexpr uint32_t kCycles = 100000;
+// Resident memory may grow this much over the soak (allocator and journal pages); a leak
+// of one small block per cycle would pass it several times over. (AddressSanitizer builds
+// run this test with the sanitizer's quarantine off, tests/reliability/CMakeLists.txt.)
+constexpr long kResidentGrowthKiB = 8 * 1024;
+
+// Eight moving stations with periods that share no factor, wands on stations 1 to 4, and
+// station 8 delivering a new sample only every third call, so that cycles store between
+// eight and sixteen records.
+const std::string kUnit =
+    "type 1\nmodel 3\nstations 8\nactive 1 2 3 4 5 6 7 8\n"
+    "motion 1 401 0.20 0.10 0.05 30 10 5\nmotion 2 409 0.25 0.15 0.10 45 15 10\n"
+    "motion 3 419 0.10 0.20 0.30 60 20 15\nmotion 4 421 0.30 0.05 0.20 90 5 20\n"
+    "motion 5 431 0.15 0.25 0.05 20 25 5\nmotion 6 433 0.05 0.30 0.15 75 30 10\n"
+    "motion 7 439 0.35 0.10 0.25 15 35 25\nmotion 8 443 0.40 0.20 0.10 50 40 30\n"
+    "every 8 3\nwand 1\nwand 2\nwand 3\nwand 4\n";
+
+// Calls into the simulator that the count leaves out.
+class VendorScope {
+public:
+    VendorScope() { inVendorCall.store(true); }
+    ~VendorScope() { inVendorCall.store(false); }
+    VendorScope(const VendorScope&) = delete;
+    VendorScope& operator=(const VendorScope&) = delete;
+};
+
+isd::GetDataFn simulatorGetData = nullptr;
+
+int32_t TRACK_CDECL countedGetData(int32_t handle, void* block) {
+    VendorScope scope;
+    return simulatorGetData(handle, block);
+}
+
+// The forwarders' look-up, with the simulator's ISD_GetData wrapped.
+void* findWrapped(platform::LibraryHandle library, const char* name) {
+    void* address = platform::findSymbol(library, name);
+    if (address == nullptr || std::strcmp(name, "ISD_GetData") != 0) return address;
+    std::memcpy(&simulatorGetData, &address, sizeof address);
+    isd::GetDataFn wrapper = countedGetData;
+    void* wrapped = nullptr;
+    std::memcpy(&wrapped, &wrapper, sizeof wrapped);
+    return wrapped;
+}
+
+const isd::LoaderCalls kWrappedCalls{&platform::loadLibrary, &findWrapped, &platform::freeLibrary};
+
+// Resident memory in KiB from the system's process status, or -1 where there is none.
+long residentKiB() {
+    std::ifstream status("/proc/self/status");
+    std::string line;
+    while (std::getline(status, line)) {
+        if (line.compare(0, 6, "VmRSS:") == 0) {
+            std::istringstream fields(line.substr(6));
+            long kib = -1;
+            fields >> kib;
+            return kib;
+        }
+    }
+    return -1;
+}
+
+// The number of records marked in a change mask, without allocating.
+uint32_t countMarks(uint32_t mask) {
+    uint32_t value = platform::networkToHost32(mask);
+    uint32_t marks = 0;
+    for (; value != 0; value &= value - 1) ++marks;
+    return marks;
+}
+
+TEST(Soak, HundredThousandCyclesAllocateNothingAfterTheFirst) {
+    const simtest::SimulatorHandle& sim = simulator();
+    ASSERT_TRUE(sim.isLoaded()) << sim.error();
+    sim.reset();
+    std::string error;
+    ASSERT_TRUE(sim.loadScenario(kUnit, &error)) << error;
+    ASSERT_TRUE(isd::setLoaderCalls(&kWrappedCalls)) << "the vendor library is already loaded";
+
+    SleepCounter sleeps;
+    Host host;
+    ConfigTable config;
+    config.add("wands 1 1 1 1 0 0 0 0")
+        .add("transmitteroffset 1 0 0")
+        .add("sensorrotation 2 0 1 0 30")
+        .add("valuatorscale 3 [0.5,0,1,0] all");
+    const CMessageH printer = quietPrinter("host");
+    {
+        HostedDevice device(config, host, printer);
+        ASSERT_TRUE(device.made());
+        ASSERT_EQ(device.init(), 1) << ::testing::PrintToString(device.output());
+        ASSERT_EQ(device.configure(), 1);
+        ASSERT_NE(simulatorGetData, nullptr) << "the wrapper is not in place";
+        ASSERT_EQ(device.quietCycle(), 1);  // first use of the streams and the clock
+
+        sleeps.clear();
+        uint32_t failedCycles = 0;
+        uint32_t quietCycles = 0;  // cycles that stored nothing
+        uint64_t trackerWrites = 0;
+        uint64_t controllerWrites = 0;
+        long residentStart = -1;
+        allocations.store(0);
+        counting.store(true);
+        for (uint32_t cycle = 1; cycle <= kCycles; ++cycle) {
+            if (device.quietCycle() != 1) ++failedCycles;
+            const uint32_t trackers = countMarks(host.masks[0]);
+            const uint32_t controllers = countMarks(host.masks[1]);
+            if (trackers + controllers == 0) ++quietCycles;
+            trackerWrites += trackers;
+            controllerWrites += controllers;
+            if (cycle % 1000 == 0) {
+                // The simulator's journal of this run is not needed.
+                VendorScope scope;
+                sim.control().clearJournal();
+                if (cycle == 1000) residentStart = residentKiB();
+            }
+        }
+        counting.store(false);
+        const long residentEnd = residentKiB();
+
+        EXPECT_EQ(allocations.load(), 0) << "operator new calls of the plug-in during the cycles";
+        EXPECT_EQ(failedCycles, 0u);
+        EXPECT_EQ(quietCycles, 0u) << "the data changed on every cycle";
+        // Seven stations move on every sample, station 8 on every third.
+        EXPECT_GE(trackerWrites, 7u * kCycles);
+        EXPECT_LE(trackerWrites, 8u * kCycles);
+        EXPECT_GT(controllerWrites, 0u);
+        EXPECT_EQ(sleeps.waits(), static_cast<uint64_t>(kCycles));
+        EXPECT_EQ(sleeps.milliseconds(), 10u * kCycles);
+        for (uint32_t n = 1; n <= 8; ++n) {
+            EXPECT_EQ(word(host.trackers.traRecord(n).id), static_cast<int32_t>(n));
+        }
+        if (residentStart >= 0 && residentEnd >= 0) {
+            EXPECT_LE(residentEnd - residentStart, kResidentGrowthKiB);
+        }
+        EXPECT_TRUE(device.stop());
+
+        std::cout << "[ figures  ] cycles soaked: " << kCycles << ", allocations: " << allocations.load()
+                  << ", tracker records stored: " << trackerWrites
+                  << ", controller records stored: " << controllerWrites;
+        if (residentStart >= 0 && residentEnd >= 0) {
+            std::cout << ", resident KiB at cycle 1000: " << residentStart << ", at the end: " << residentEnd;
+        }
+        std::cout << std::endl;
+    }
+    EXPECT_FALSE(isd::vendorLibraryLoaded());
+    EXPECT_TRUE(isd::setLoaderCalls(nullptr));
+    sim.reset();
+}
+
+}  // namespace
+}  // namespace reliability
