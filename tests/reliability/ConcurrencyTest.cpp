@@ -38,8 +38,7 @@ constexpr uint64_t kRunMicroseconds = 1500000;
 constexpr double kFeetWordsPerSample = 328.084;
 constexpr double kPositionTolerance = 64.0;
 
-const std::string kUnit =
-    "type 1\nmodel 3\nstations 4\nactive 1 2 3 4\n";
+const std::string kUnit = "type 1\nmodel 3\nstations 4\nactive 1 2 3 4\n";
 
 int32_t analogFor(uint32_t v) { return static_cast<int32_t>((37 * v) % 256); }
 
@@ -85,10 +84,10 @@ int controllerWhole(const ConData& r, uint32_t n) {
 
 // What one reader saw.
 struct ReaderTally {
-    uint64_t recordsRead = 0;     // written records copied out
-    uint64_t changesSeen = 0;     // copies that differed from the reader's previous copy
+    uint64_t recordsRead = 0;  // written records copied out
+    uint64_t changesSeen = 0;  // copies that differed from the reader's previous copy
     uint64_t torn = 0;
-    uint64_t wentBack = 0;        // an older tracker sample after a newer one
+    uint64_t wentBack = 0;  // an older tracker sample after a newer one
     uint64_t lockFailures = 0;
     std::string firstFault;
 };
@@ -223,7 +222,8 @@ TEST(Concurrency, HostReadersNeverSeeATornRecordWhileTheCycleWrites) {
     }
     // The last cycle's samples are what the host holds at the end.
     for (uint32_t n = 1; n <= static_cast<uint32_t>(kStations); ++n) {
-        EXPECT_EQ(trackerSample(host.trackers.traRecord(n), n), static_cast<int64_t>(4 * cycles + n));
+        EXPECT_EQ(trackerSample(host.trackers.traRecord(n), n),
+                  static_cast<int64_t>(4 * cycles + n));
         EXPECT_EQ(controllerWhole(host.controllers.conRecord(n), n), 1);
     }
     EXPECT_TRUE(device.stop());

@@ -20,10 +20,14 @@ enum class Operation { Init, Configure, Cycle, Stop };
 
 const char* operationName(Operation operation) {
     switch (operation) {
-        case Operation::Init: return "init";
-        case Operation::Configure: return "configure";
-        case Operation::Cycle: return "recvData";
-        case Operation::Stop: return "stop";
+    case Operation::Init:
+        return "init";
+    case Operation::Configure:
+        return "configure";
+    case Operation::Cycle:
+        return "recvData";
+    case Operation::Stop:
+        return "stop";
     }
     return "?";
 }
@@ -36,7 +40,8 @@ constexpr uint32_t kHostControllers = 1;
 const std::string kIs900 =
     "type 1\nmodel 3\nstations 4\nactive 1 2\n"
     "pose 1 0.5 1.0 1.5 10 20 30\npose 2 -0.5 0.25 2.0 -10 5 0\n";
-const std::string kInertiaCube2 = "type 1\nmodel 8\nstations 1\nactive 1\nmotion 1 90 0 0 0 30 0 0\n";
+const std::string kInertiaCube2 =
+    "type 1\nmodel 8\nstations 1\nactive 1\nmotion 1 90 0 0 0 30 0 0\n";
 const std::string kInterTrax2 = "type 2\nmodel 5\nstations 1\nactive 1\nmotion 1 90 0 0 0 30 0 0\n";
 
 const std::string kError = "host: ERROR: ";
@@ -56,24 +61,25 @@ std::vector<std::string> stationWrites() {
     return calls;
 }
 
-std::vector<std::string> join(std::vector<std::string> first, const std::vector<std::string>& second) {
+std::vector<std::string> join(std::vector<std::string> first,
+                              const std::vector<std::string>& second) {
     first.insert(first.end(), second.begin(), second.end());
     return first;
 }
 
 struct FaultCase {
     const char* name;
-    std::string unit;                  // scenario with the fault switch
+    std::string unit;  // scenario with the fault switch
     std::vector<std::string> options;  // the host's option lines
-    Operation met;                     // the operation that meets the fault
-    int32_t result;                    // its result (stop: 1 true, 0 false)
-    std::vector<std::string> output;   // its whole output
-    std::string evidence;              // the journal line of the injected fault
+    Operation met;  // the operation that meets the fault
+    int32_t result;  // its result (stop: 1 true, 0 false)
+    std::vector<std::string> output;  // its whole output
+    std::string evidence;  // the journal line of the injected fault
     // The vendor calls of the operation, runs of one call shown once with " xN"; empty
     // where the count depends on the machine's speed.
     std::vector<std::string> calls;
-    uint64_t waitedMilliseconds;       // the waits the operation asked for
-    uint32_t deviceTrackers;           // tracker records the device announced (0: none)
+    uint64_t waitedMilliseconds;  // the waits the operation asked for
+    uint32_t deviceTrackers;  // tracker records the device announced (0: none)
     // recvData only: the records marked in the tracker mask, and the device's tracker
     // records left untouched.
     std::vector<uint32_t> trackerMarks = {};
@@ -89,84 +95,210 @@ std::vector<FaultCase> faultCases() {
                                                "ISD_GetSystemHardwareInfo"};
     const std::vector<std::string> resetOn = {"reset on"};
     return {
-        {"OpenRefused", kIs900 + "fault open\n", {}, Operation::Init, -1,
+        {"OpenRefused",
+         kIs900 + "fault open\n",
+         {},
+         Operation::Init,
+         -1,
          {kError + "VADizav: could not detect any device."},
          "ISD_OpenTracker window=0 port=0 infoscreen=0 verbose=0 -> 0 (injected fault)",
-         {"ISD_OpenTracker", "ISD_NumOpenTrackers"}, 0, 0},
-        {"TrackerConfigFails", kIs900 + "fault trackerconfig\n", {}, Operation::Init, -1,
+         {"ISD_OpenTracker", "ISD_NumOpenTrackers"},
+         0,
+         0},
+        {"TrackerConfigFails",
+         kIs900 + "fault trackerconfig\n",
+         {},
+         Operation::Init,
+         -1,
          {kError + "VADizav: ISD_GetTrackerConfig failed."},
          "ISD_GetTrackerConfig handle=1 verbose=0 -> 0 (injected fault)",
-         join({"ISD_OpenTracker", "ISD_GetTrackerConfig"}, closeAfterFailure), 0, 0},
-        {"TrackerConfigInvalid", kIs900 + "fault trackerconfig invalid\n", {}, Operation::Init, -1,
+         join({"ISD_OpenTracker", "ISD_GetTrackerConfig"}, closeAfterFailure),
+         0,
+         0},
+        {"TrackerConfigInvalid",
+         kIs900 + "fault trackerconfig invalid\n",
+         {},
+         Operation::Init,
+         -1,
          {kError + "VADizav: detected uninitialized device."},
          "ISD_GetTrackerConfig handle=1 verbose=0 -> 1 type=0 model=0 (injected invalid record)",
-         join(identify, closeAfterFailure), 2000, 0},
-        {"HardwareInfoFails", kIs900 + "fault hardwareinfo\n", {}, Operation::Init, -1,
+         join(identify, closeAfterFailure),
+         2000,
+         0},
+        {"HardwareInfoFails",
+         kIs900 + "fault hardwareinfo\n",
+         {},
+         Operation::Init,
+         -1,
          {kError + "VADizav: ISD_GetSystemHardwareInfo failed."},
          "ISD_GetSystemHardwareInfo handle=1 -> 0 (injected fault)",
-         join(identify, closeAfterFailure), 2000, 0},
-        {"HardwareInfoInvalid", kIs900 + "fault hardwareinfo invalid\n", {}, Operation::Init, -1,
+         join(identify, closeAfterFailure),
+         2000,
+         0},
+        {"HardwareInfoInvalid",
+         kIs900 + "fault hardwareinfo invalid\n",
+         {},
+         Operation::Init,
+         -1,
          {kError + "VADizav: unable to detect valid hardware info."},
          "ISD_GetSystemHardwareInfo handle=1 -> 1 valid=0 stations=4 (injected invalid record)",
-         join(identify, closeAfterFailure), 2000, 0},
-        {"FirstStationUnreadable", kIs900 + "fault getstation 1\n", {}, Operation::Init, -1,
+         join(identify, closeAfterFailure),
+         2000,
+         0},
+        {"FirstStationUnreadable",
+         kIs900 + "fault getstation 1\n",
+         {},
+         Operation::Init,
+         -1,
          {kError + "VADizav: ISD_GetStationConfig() failed for station 1"},
          "ISD_GetStationConfig handle=1 station=1 verbose=0 -> 0 (injected fault)",
-         join(join(identify, {"ISD_GetStationConfig"}), closeAfterFailure), 2000, 0},
-        {"ThirdStationUnreadable", kIs900 + "fault getstation 3\n", {}, Operation::Init, -1,
+         join(join(identify, {"ISD_GetStationConfig"}), closeAfterFailure),
+         2000,
+         0},
+        {"ThirdStationUnreadable",
+         kIs900 + "fault getstation 3\n",
+         {},
+         Operation::Init,
+         -1,
          {kError + "VADizav: ISD_GetStationConfig() failed for station 3"},
          "ISD_GetStationConfig handle=1 station=3 verbose=0 -> 0 (injected fault)",
-         join(join(identify, {"ISD_GetStationConfig x3"}), closeAfterFailure), 2000, 0},
-        {"SingleStationUnitUnreadable", kInertiaCube2 + "fault getstation 1\n", {}, Operation::Init, -1,
+         join(join(identify, {"ISD_GetStationConfig x3"}), closeAfterFailure),
+         2000,
+         0},
+        {"SingleStationUnitUnreadable",
+         kInertiaCube2 + "fault getstation 1\n",
+         {},
+         Operation::Init,
+         -1,
          {kError + "VADizav: ISD_GetStationConfig() failed for station 1"},
          "ISD_GetStationConfig handle=1 station=1 verbose=0 -> 0 (injected fault)",
-         join(join(identify, {"ISD_GetStationConfig"}), closeAfterFailure), 2000, 0},
-        {"StationNotWritable", kIs900 + "fault setstation 2\n", {}, Operation::Configure, 0,
+         join(join(identify, {"ISD_GetStationConfig"}), closeAfterFailure),
+         2000,
+         0},
+        {"StationNotWritable",
+         kIs900 + "fault setstation 2\n",
+         {},
+         Operation::Configure,
+         0,
          {kError + "VADizav: ISD_SetStationConfig() for station: 2 failed."},
-         "ISD_SetStationConfig handle=1 station=2 verbose=0 w4=1 w28=1 w36=0 w40=0 -> 0 (injected fault)",
-         {"ISD_GetStationConfig", "ISD_SetStationConfig", "ISD_GetStationConfig", "ISD_SetStationConfig"},
-         0, 2},
-        {"HardwareResetScriptFails", kIs900 + "fault script 1\n", resetOn, Operation::Configure, 0,
+         "ISD_SetStationConfig handle=1 station=2 verbose=0 w4=1 w28=1 w36=0 w40=0 -> 0 (injected "
+         "fault)",
+         {"ISD_GetStationConfig", "ISD_SetStationConfig", "ISD_GetStationConfig",
+          "ISD_SetStationConfig"},
+         0,
+         2},
+        {"HardwareResetScriptFails",
+         kIs900 + "fault script 1\n",
+         resetOn,
+         Operation::Configure,
+         0,
          {kInfo + "Resetting... Please wait about 20 seconds.", kResetFailed},
          "ISD_SendScript handle=1 text=\"\\x19\" -> 0 (injected fault)",
-         join(stationWrites(), {"ISD_SendScript"}), 0, 2},
-        {"AlignmentResetScriptFails", kIs900 + "fault script 1\n", {}, Operation::Configure, 2,
-         {kCouldNotAlign}, "ISD_SendScript handle=1 text=" + kAlignmentResetText + " -> 0 (injected fault)",
-         join(stationWrites(), {"ISD_SendScript"}), 1000, 2},
-        {"AlignmentScriptFails", kIs900 + "fault script 2\n", {}, Operation::Configure, 2,
+         join(stationWrites(), {"ISD_SendScript"}),
+         0,
+         2},
+        {"AlignmentResetScriptFails",
+         kIs900 + "fault script 1\n",
+         {},
+         Operation::Configure,
+         2,
+         {kCouldNotAlign},
+         "ISD_SendScript handle=1 text=" + kAlignmentResetText + " -> 0 (injected fault)",
+         join(stationWrites(), {"ISD_SendScript"}),
+         1000,
+         2},
+        {"AlignmentScriptFails",
+         kIs900 + "fault script 2\n",
+         {},
+         Operation::Configure,
+         2,
          {kCouldNotAlign},
          "ISD_SendScript handle=1 text=\"A1,0,0,0,0,0,-200,200,0,0\\rA2,0,0,0,0,0,-200,200,0,0\\r"
          "A3,0,0,0,0,0,-200,200,0,0\\rA4,0,0,0,0,0,-200,200,0,0\\rA5,0,0,0,0,0,-200,200,0,0\\r"
          "A6,0,0,0,0,0,-200,200,0,0\\rA7,0,0,0,0,0,-200,200,0,0\\rA8,0,0,0,0,0,-200,200,0,0\\r\""
          " -> 0 (injected fault)",
-         join(stationWrites(), {"ISD_SendScript x2"}), 1000, 2},
-        {"StopAlignmentResetFails", kIs900 + "fault script 3\n", {}, Operation::Stop, 1,
-         {kCouldNotAlign}, "ISD_SendScript handle=1 text=" + kAlignmentResetText + " -> 0 (injected fault)",
-         {"ISD_SendScript", "ISD_CloseTracker", "ISD_NumOpenTrackers"}, 2000, 2},
-        {"StopDefaultAlignmentFails", kIs900 + "fault script 4\n", {}, Operation::Stop, 1,
+         join(stationWrites(), {"ISD_SendScript x2"}),
+         1000,
+         2},
+        {"StopAlignmentResetFails",
+         kIs900 + "fault script 3\n",
+         {},
+         Operation::Stop,
+         1,
+         {kCouldNotAlign},
+         "ISD_SendScript handle=1 text=" + kAlignmentResetText + " -> 0 (injected fault)",
+         {"ISD_SendScript", "ISD_CloseTracker", "ISD_NumOpenTrackers"},
+         2000,
+         2},
+        {"StopDefaultAlignmentFails",
+         kIs900 + "fault script 4\n",
+         {},
+         Operation::Stop,
+         1,
          {kCouldNotAlign},
          "ISD_SendScript handle=1 text=\"A1,0,0,0,200,0,0,0,200,0\\rA2,0,0,0,200,0,0,0,200,0\\r"
          "A3,0,0,0,200,0,0,0,200,0\\rA4,0,0,0,200,0,0,0,200,0\\rA5,0,0,0,200,0,0,0,200,0\\r"
          "A6,0,0,0,200,0,0,0,200,0\\rA7,0,0,0,200,0,0,0,200,0\\rA8,0,0,0,200,0,0,0,200,0\\r\""
          " -> 0 (injected fault)",
-         {"ISD_SendScript x2", "ISD_CloseTracker", "ISD_NumOpenTrackers"}, 2000, 2},
-        {"HeadingResetFailsInertiaCube2", kInertiaCube2 + "fault heading\n", resetOn,
-         Operation::Configure, 0, {kInfo + "Resetting...", kResetFailed},
+         {"ISD_SendScript x2", "ISD_CloseTracker", "ISD_NumOpenTrackers"},
+         2000,
+         2},
+        {"HeadingResetFailsInertiaCube2",
+         kInertiaCube2 + "fault heading\n",
+         resetOn,
+         Operation::Configure,
+         0,
+         {kInfo + "Resetting...", kResetFailed},
          "ISD_ResetHeading handle=1 station=1 -> 0 (injected fault)",
-         {"ISD_GetData", "ISD_ResetHeading"}, 0, 1},
-        {"HeadingResetFailsInterTrax", kInterTrax2 + "fault heading\n", resetOn,
-         Operation::Configure, 0, {kInfo + "Resetting...", kResetFailed},
+         {"ISD_GetData", "ISD_ResetHeading"},
+         0,
+         1},
+        {"HeadingResetFailsInterTrax",
+         kInterTrax2 + "fault heading\n",
+         resetOn,
+         Operation::Configure,
+         0,
+         {kInfo + "Resetting...", kResetFailed},
          "ISD_ResetHeading handle=1 station=1 -> 0 (injected fault)",
-         {"ISD_GetData", "ISD_ResetHeading"}, 0, 1},
+         {"ISD_GetData", "ISD_ResetHeading"},
+         0,
+         1},
         // The wait for a fresh sample before the heading reset gives up after its time
         // limit instead of hanging the host.
-        {"HeadingResetWithoutNewData", kInertiaCube2 + "fault newdata\n", resetOn,
-         Operation::Configure, 0, {kInfo + "Resetting...", kResetFailed},
-         "ISD_GetData handle=1 -> 1 new=none", {}, 0, 1},
-        {"NoStationDelivers", kIs900 + "fault newdata\n", {}, Operation::Cycle, 1, {},
-         "ISD_GetData handle=1 -> 1 new=none", {"ISD_GetData"}, 10, 2, {}, {3, 4}},
-        {"SecondStationSilent", kIs900 + "fault newdata 2\n", {}, Operation::Cycle, 1, {},
-         "ISD_GetData handle=1 -> 1 new=1", {"ISD_GetData"}, 10, 2, {3}, {4}},
+        {"HeadingResetWithoutNewData",
+         kInertiaCube2 + "fault newdata\n",
+         resetOn,
+         Operation::Configure,
+         0,
+         {kInfo + "Resetting...", kResetFailed},
+         "ISD_GetData handle=1 -> 1 new=none",
+         {},
+         0,
+         1},
+        {"NoStationDelivers",
+         kIs900 + "fault newdata\n",
+         {},
+         Operation::Cycle,
+         1,
+         {},
+         "ISD_GetData handle=1 -> 1 new=none",
+         {"ISD_GetData"},
+         10,
+         2,
+         {},
+         {3, 4}},
+        {"SecondStationSilent",
+         kIs900 + "fault newdata 2\n",
+         {},
+         Operation::Cycle,
+         1,
+         {},
+         "ISD_GetData handle=1 -> 1 new=1",
+         {"ISD_GetData"},
+         10,
+         2,
+         {3},
+         {4}},
     };
 }
 
@@ -221,10 +353,19 @@ protected:
         int32_t result = 0;
         int32_t success = 1;
         switch (operation) {
-            case Operation::Init: result = device.init(); break;
-            case Operation::Configure: result = device.configure(); success = 2; break;
-            case Operation::Cycle: result = device.cycle(); break;
-            case Operation::Stop: result = device.stop() ? 1 : 0; break;
+        case Operation::Init:
+            result = device.init();
+            break;
+        case Operation::Configure:
+            result = device.configure();
+            success = 2;
+            break;
+        case Operation::Cycle:
+            result = device.cycle();
+            break;
+        case Operation::Stop:
+            result = device.stop() ? 1 : 0;
+            break;
         }
         const std::vector<std::string> journal = simulator().journal();
         if (!met) {

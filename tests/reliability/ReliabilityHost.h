@@ -3,7 +3,6 @@
 // captured output. The device itself is reached through createDev and the slots of CBase.
 #pragma once
 
-#include <atomic>
 #include <cstdint>
 #include <deque>
 #include <memory>
@@ -102,7 +101,7 @@ public:
     SleepCounter& operator=(const SleepCounter&) = delete;
 
     void clear();
-    uint64_t waits() const;         // waits of 1 ms or more
+    uint64_t waits() const;  // waits of 1 ms or more
     uint64_t milliseconds() const;  // their sum
     uint64_t yields() const;
 };

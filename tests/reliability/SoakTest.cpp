@@ -190,11 +190,13 @@ TEST(Soak, HundredThousandCyclesAllocateNothingAfterTheFirst) {
         }
         EXPECT_TRUE(device.stop());
 
-        std::cout << "[ figures  ] cycles soaked: " << kCycles << ", allocations: " << allocations.load()
+        std::cout << "[ figures  ] cycles soaked: " << kCycles
+                  << ", allocations: " << allocations.load()
                   << ", tracker records stored: " << trackerWrites
                   << ", controller records stored: " << controllerWrites;
         if (residentStart >= 0 && residentEnd >= 0) {
-            std::cout << ", resident KiB at cycle 1000: " << residentStart << ", at the end: " << residentEnd;
+            std::cout << ", resident KiB at cycle 1000: " << residentStart
+                      << ", at the end: " << residentEnd;
         }
         std::cout << std::endl;
     }

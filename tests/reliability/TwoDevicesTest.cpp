@@ -54,7 +54,8 @@ protected:
     }
 
     // One cycle of device i; its marked tracker and controller records.
-    std::vector<uint32_t> cycle(HostedDevice& device, std::vector<uint32_t>* controllers = nullptr) {
+    std::vector<uint32_t> cycle(HostedDevice& device,
+                                std::vector<uint32_t>* controllers = nullptr) {
         EXPECT_EQ(device.cycle(), 1);
         EXPECT_TRUE(device.messages("ERROR").empty());
         if (controllers != nullptr) *controllers = markedRecords(host.masks[1]);
@@ -137,8 +138,12 @@ TEST_P(TwoDevices, StoppingOneLeavesTheOtherDeliveringAndTheLibraryLoaded) {
         }
     }
     EXPECT_EQ(delivered, kCycles);
-    EXPECT_EQ(std::memcmp(&host.trackers.traRecord(firstTracker(first)), &goneTracker, sizeof goneTracker), 0);
-    EXPECT_EQ(std::memcmp(&host.controllers.conRecord(controller(first)), &goneController, sizeof goneController), 0);
+    EXPECT_EQ(std::memcmp(&host.trackers.traRecord(firstTracker(first)), &goneTracker,
+                          sizeof goneTracker),
+              0);
+    EXPECT_EQ(std::memcmp(&host.controllers.conRecord(controller(first)), &goneController,
+                          sizeof goneController),
+              0);
 
     // The last close releases the library: later calls no longer reach the simulator.
     simulator().clearJournal();
@@ -154,7 +159,8 @@ TEST_P(TwoDevices, StoppingOneLeavesTheOtherDeliveringAndTheLibraryLoaded) {
 }
 
 INSTANTIATE_TEST_SUITE_P(EitherFirst, TwoDevices,
-                         ::testing::Values(Survivor{"FirstStopsFirst", 0}, Survivor{"SecondStopsFirst", 1}),
+                         ::testing::Values(Survivor{"FirstStopsFirst", 0},
+                                           Survivor{"SecondStopsFirst", 1}),
                          [](const ::testing::TestParamInfo<Survivor>& info) {
                              return std::string(info.param.name);
                          });
