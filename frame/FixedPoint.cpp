@@ -15,12 +15,18 @@ constexpr float kPoseUnit = 0.00001f;
 constexpr float kValuatorUnit = 0.001f;
 
 uint32_t encodeScaled(float value, double scale) {
+    // A float times 100000 or 1000 is exact in double. Inside +-2^32 (every pose and
+    // valuator a tracker delivers) the conversion truncates toward zero and the cast to
+    // 32 bits keeps the low 32 bits, as the general road below does with fmod.
+    const double scaled = static_cast<double>(value) * scale;
+    if (scaled > -kTwoTo32 && scaled < kTwoTo32) {
+        return platform::hostToNetwork32(static_cast<uint32_t>(static_cast<int64_t>(scaled)));
+    }
     if (std::isnan(value)) return toNetworkWord(0);
     if (std::isinf(value)) return toNetworkWord(value > 0 ? INT32_MAX : INT32_MIN);
-    // A float times 100000 or 1000 is exact in double. Only the low 32 bits of the
-    // truncated integer are kept; fmod takes them exactly even beyond the range of any
-    // integer type, where a cast would be undefined.
-    double low = std::fmod(std::trunc(static_cast<double>(value) * scale), kTwoTo32);
+    // Only the low 32 bits of the truncated integer are kept; fmod takes them exactly even
+    // beyond the range of any integer type, where a cast would be undefined.
+    double low = std::fmod(std::trunc(scaled), kTwoTo32);
     if (low < 0) low += kTwoTo32;
     return platform::hostToNetwork32(static_cast<uint32_t>(low));
 }
