@@ -86,8 +86,8 @@ bool VADizav::buildControllerRecord(uint32_t station, uint32_t& recordNumber) {
     if (recordNumber == 0 || recordNumber > kMaxStorageRecords) return false;
 
     // The work record is not cleared: fields no order maps keep what was last written.
+    // The time stamp is set when the record is stored (storeControllerRecord).
     ConData& record = workConData;
-    stampRecord(record.clock, record.seconds, record.microseconds);
     record.id = toNetworkWord(static_cast<int32_t>(recordNumber));
     record.valuatorOffset = toNetworkWord(static_cast<int32_t>(kValuatorOffset));
     if (entry->valuatorCount <= kMaxValuators) {
@@ -140,8 +140,8 @@ int32_t VADizav::buildTrackerRecord(uint32_t station, uint32_t& recordNumber) {
     printStationIds(station, " newTraID: ", recordNumber);
     if (recordNumber == 0 || recordNumber > kMaxStorageRecords) return 0;
 
+    // The time stamp is set when the record is stored (storeTrackerRecord).
     TraData& record = workTraData;
-    stampRecord(record.clock, record.seconds, record.microseconds);
     record.id = toNetworkWord(static_cast<int32_t>(recordNumber));
 
     const uint8_t* data = stationRecord(station);
@@ -191,6 +191,9 @@ int32_t VADizav::buildTrackerRecord(uint32_t station, uint32_t& recordNumber) {
 bool VADizav::storeTrackerRecord(uint32_t station, uint32_t recordNumber, uint32_t* mask) {
     // An unchanged pose costs no lock; the time stamp alone does not count as a change.
     if (sameTraData(lastTraData[station - 1], workTraData)) return true;
+    // Stamped only now: a record equal to the last one never reaches the host, so it costs
+    // no clock reading (a reading converts to local time, the dearest step of a record).
+    stampRecord(workTraData.clock, workTraData.seconds, workTraData.microseconds);
     bool found = false;
     CDataStorage* storage = initInfo.trackerStorage;
     if (storage != nullptr) {
@@ -214,6 +217,7 @@ bool VADizav::storeTrackerRecord(uint32_t station, uint32_t recordNumber, uint32
 
 bool VADizav::storeControllerRecord(uint32_t station, uint32_t recordNumber, uint32_t* mask) {
     if (sameConData(lastConData[station - 1], workConData)) return true;
+    stampRecord(workConData.clock, workConData.seconds, workConData.microseconds);
     bool found = false;
     CDataStorage* storage = initInfo.controllerStorage;
     if (storage != nullptr) {
