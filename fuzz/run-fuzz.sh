@@ -50,7 +50,7 @@ dictionary() {
 run_target() {
   local target=$1
   local work=$build/corpus/$target artifacts=$build/artifacts/$target
-  rm -rf "$work" "$artifacts"
+  rm -rf "$work" "$artifacts" "$build/$target.coverage"
   mkdir -p "$work" "$artifacts"
   # The leak check runs on every input: a leaked handle or table is a finding too.
   "$build/fuzz/$target" -max_total_time="$seconds" -timeout=10 -rss_limit_mb=2048 \

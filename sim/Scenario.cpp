@@ -4,6 +4,7 @@
 #include <cerrno>
 #include <cmath>
 #include <cstdlib>
+#include <limits>
 #include <sstream>
 
 namespace isdsim {
@@ -74,7 +75,9 @@ float toNumber(const std::string& word) {
     errno = 0;
     char* end = nullptr;
     const double value = std::strtod(word.c_str(), &end);
-    if (end == word.c_str() || *end != '\0' || errno != 0 || !std::isfinite(value)) {
+    // The value is stored as a float: one beyond its range would become infinite.
+    if (end == word.c_str() || *end != '\0' || errno != 0 || !std::isfinite(value) ||
+        std::fabs(value) > std::numeric_limits<float>::max()) {
         throw LineError{"\"" + word + "\" is not a number"};
     }
     return static_cast<float>(value);

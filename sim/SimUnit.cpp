@@ -96,7 +96,9 @@ int32_t SimUnit::setStationConfig(const void* record, int32_t station, std::stri
 int64_t SimUnit::sampleNumber(uint64_t nowMicroseconds) const {
     if (unitScenario.clockRate > 0.0) {
         const double seconds = static_cast<double>(nowMicroseconds - openedAt) / 1e6;
-        return static_cast<int64_t>(std::floor(seconds * unitScenario.clockRate)) + sampleOffset;
+        // Held below 2^53 so that no rate makes the count overflow its 64 bits.
+        const double samples = std::min(std::floor(seconds * unitScenario.clockRate), 9.0e15);
+        return static_cast<int64_t>(samples) + sampleOffset;
     }
     return dataCalls + sampleOffset;
 }
