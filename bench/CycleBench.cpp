@@ -11,15 +11,21 @@
 //   TransformPose                   one transformPose with the rig's frames
 //   EncodePose                      the six fixed-point words of one pose
 //   LowerBound                      the arithmetic of one cycle's eight transforms
+//   StampRecord                     one record's time stamp (a clock reading)
+//   StorageLockUnlock               lock and unlock of a host storage, nobody waiting
 #include <benchmark/benchmark.h>
 
 #include <cstdint>
 
 #include "bench/BenchInputs.h"
 #include "bench/LowerBoundKernel.h"
+#include "frame/CDataStorage.h"
 #include "frame/FixedPoint.h"
+#include "frame/RecordClock.h"
+#include "frame/TraData.h"
 #include "platform/Platform.h"
 #include "tests/performance/CycleRig.h"
+#include "tests/performance/PerfHost.h"
 #include "tests/performance/VendorRoad.h"
 #include "tracker/PoseTransform.h"
 
@@ -124,6 +130,27 @@ void lowerBound(benchmark::State& state) {
     }
 }
 
+void stampRecordBench(benchmark::State& state) {
+    TraData record;
+    for (auto _ : state) {
+        stampRecord(record.clock, record.seconds, record.microseconds);
+        benchmark::DoNotOptimize(record);
+    }
+}
+
+void storageLockUnlock(benchmark::State& state) {
+    perf::HostSide host;
+    CDataStorage* storage = host.trackers.storage();
+    if (!host.trackers.ready()) {
+        state.SkipWithError("no mutex for the host storage");
+        return;
+    }
+    for (auto _ : state) {
+        storage->lock();
+        storage->unlock();
+    }
+}
+
 }  // namespace
 
 BENCHMARK_CAPTURE(cycle, changed/simulator, Motion::moving, Road::simulator);
@@ -135,6 +162,8 @@ BENCHMARK_CAPTURE(simulatorFetch, still, Motion::still);
 BENCHMARK(transformPoseBench)->Name("TransformPose");
 BENCHMARK(encodePoseBench)->Name("EncodePose");
 BENCHMARK(lowerBound)->Name("LowerBound");
+BENCHMARK(stampRecordBench)->Name("StampRecord");
+BENCHMARK(storageLockUnlock)->Name("StorageLockUnlock");
 
 int main(int argc, char** argv) {
     platform::setSleepHook(skipWait);

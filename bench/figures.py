@@ -95,6 +95,8 @@ def main(work, reps, cycles):
     w(f"| lower-bound kernel, one cycle (8 stations) | {ns(kernel_ns)} | {kernel_ir:,} |")
     w(f"| transformPose, one pose | {ns(t('TransformPose'))} | |")
     w(f"| encodePose, the six words of one pose | {ns(t('EncodePose'))} | |")
+    w(f"| stampRecord, one record's clock reading | {ns(t('StampRecord'))} | |")
+    w(f"| lock and unlock of a host storage, nobody waiting | {ns(t('StorageLockUnlock'))} | |")
     w("")
     wall_cycles = re.search(r"cycles ([0-9]+)", wall).group(1)
     w(f"Wall time of recvData with its real 10 ms wait, {wall_cycles} cycles in which every "
