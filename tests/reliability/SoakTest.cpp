@@ -61,16 +61,15 @@ constexpr uint32_t kCycles = 100000;
 // run this test with the sanitizer's quarantine off, tests/reliability/CMakeLists.txt.)
 constexpr long kResidentGrowthKiB = 8 * 1024;
 
-// Eight moving stations with periods that share no factor, wands on stations 1 to 4, and
-// station 8 delivering a new sample only every third call, so that cycles store between
-// eight and sixteen records.
+// Four moving stations with periods that share no factor, wands on stations 1 and 2, and
+// station 4 delivering a new sample only every third call, so that cycles store between
+// four and six records. (Each store locks a storage: under Wine a call to the Wine server,
+// which sets the pace of this run there.)
 const std::string kUnit =
-    "type 1\nmodel 3\nstations 8\nactive 1 2 3 4 5 6 7 8\n"
+    "type 1\nmodel 3\nstations 4\nactive 1 2 3 4\n"
     "motion 1 401 0.20 0.10 0.05 30 10 5\nmotion 2 409 0.25 0.15 0.10 45 15 10\n"
     "motion 3 419 0.10 0.20 0.30 60 20 15\nmotion 4 421 0.30 0.05 0.20 90 5 20\n"
-    "motion 5 431 0.15 0.25 0.05 20 25 5\nmotion 6 433 0.05 0.30 0.15 75 30 10\n"
-    "motion 7 439 0.35 0.10 0.25 15 35 25\nmotion 8 443 0.40 0.20 0.10 50 40 30\n"
-    "every 8 3\nwand 1\nwand 2\nwand 3\nwand 4\n";
+    "every 4 3\nwand 1\nwand 2\n";
 
 // Calls into the simulator that the count leaves out.
 class VendorScope {
@@ -135,10 +134,10 @@ TEST(Soak, HundredThousandCyclesAllocateNothingAfterTheFirst) {
     SleepCounter sleeps;
     Host host;
     ConfigTable config;
-    config.add("wands 1 1 1 1 0 0 0 0")
+    config.add("wands 1 1 0 0 0 0 0 0")
         .add("transmitteroffset 1 0 0")
         .add("sensorrotation 2 0 1 0 30")
-        .add("valuatorscale 3 [0.5,0,1,0] all");
+        .add("valuatorscale 2 [0.5,0,1,0] all");
     const CMessageH printer = quietPrinter("host");
     {
         HostedDevice device(config, host, printer);
@@ -176,13 +175,13 @@ TEST(Soak, HundredThousandCyclesAllocateNothingAfterTheFirst) {
         EXPECT_EQ(allocations.load(), 0) << "operator new calls of the plug-in during the cycles";
         EXPECT_EQ(failedCycles, 0u);
         EXPECT_EQ(quietCycles, 0u) << "the data changed on every cycle";
-        // Seven stations move on every sample, station 8 on every third.
-        EXPECT_GE(trackerWrites, 7u * kCycles);
-        EXPECT_LE(trackerWrites, 8u * kCycles);
+        // Three stations move on every sample, station 4 on every third.
+        EXPECT_GE(trackerWrites, 3u * kCycles);
+        EXPECT_LE(trackerWrites, 4u * kCycles);
         EXPECT_GT(controllerWrites, 0u);
         EXPECT_EQ(sleeps.waits(), static_cast<uint64_t>(kCycles));
         EXPECT_EQ(sleeps.milliseconds(), 10u * kCycles);
-        for (uint32_t n = 1; n <= 8; ++n) {
+        for (uint32_t n = 1; n <= 4; ++n) {
             EXPECT_EQ(word(host.trackers.traRecord(n).id), static_cast<int32_t>(n));
         }
         if (residentStart >= 0 && residentEnd >= 0) {
