@@ -153,10 +153,10 @@ void storageLockUnlock(benchmark::State& state) {
 
 }  // namespace
 
-BENCHMARK_CAPTURE(cycle, changed/simulator, Motion::moving, Road::simulator);
-BENCHMARK_CAPTURE(cycle, unchanged/simulator, Motion::still, Road::simulator);
-BENCHMARK_CAPTURE(cycle, changed/replay, Motion::moving, Road::replay);
-BENCHMARK_CAPTURE(cycle, unchanged/replay, Motion::still, Road::replay);
+BENCHMARK_CAPTURE(cycle, changed / simulator, Motion::moving, Road::simulator);
+BENCHMARK_CAPTURE(cycle, unchanged / simulator, Motion::still, Road::simulator);
+BENCHMARK_CAPTURE(cycle, changed / replay, Motion::moving, Road::replay);
+BENCHMARK_CAPTURE(cycle, unchanged / replay, Motion::still, Road::replay);
 BENCHMARK_CAPTURE(simulatorFetch, moving, Motion::moving);
 BENCHMARK_CAPTURE(simulatorFetch, still, Motion::still);
 BENCHMARK(transformPoseBench)->Name("TransformPose");

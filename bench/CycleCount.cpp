@@ -111,7 +111,8 @@ int runKernel(uint32_t count) {
 }
 
 double percentile(const std::vector<uint64_t>& sorted, double fraction) {
-    const size_t index = static_cast<size_t>(fraction * static_cast<double>(sorted.size() - 1) + 0.5);
+    const size_t index =
+        static_cast<size_t>(fraction * static_cast<double>(sorted.size() - 1) + 0.5);
     return static_cast<double>(sorted[index]) / 1000.0;
 }
 
@@ -148,7 +149,8 @@ int main(int argc, char** argv) {
         if (road != "simulator" && road != "replay") return usage();
         return runCycles(motion, road == "replay", count);
     }
-    if (mode == "fetches" && argc == 4 && readMotion(argv[2], motion) && readCount(argv[3], count)) {
+    if (mode == "fetches" && argc == 4 && readMotion(argv[2], motion) &&
+        readCount(argv[3], count)) {
         return runFetches(motion, count);
     }
     if (mode == "kernel" && argc == 3 && readCount(argv[2], count)) return runKernel(count);

@@ -59,8 +59,8 @@ void lowerBoundStation(const KernelFrames& f, const float in[6], float out[6]) {
     }
     for (int i = 0; i < 3; ++i) {
         for (int j = 0; j < 3; ++j) {
-            t[i][j] = f.sensor[i][0] * a[0][j] + f.sensor[i][1] * a[1][j] +
-                      f.sensor[i][2] * a[2][j];
+            t[i][j] =
+                f.sensor[i][0] * a[0][j] + f.sensor[i][1] * a[1][j] + f.sensor[i][2] * a[2][j];
         }
     }
     const float azim = static_cast<float>(std::atan2(t[2][0], t[2][2]) * kToDegrees);

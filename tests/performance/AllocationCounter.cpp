@@ -71,7 +71,9 @@ void* operator new[](std::size_t size) {
     if (void* p = perf::allocate(size)) return p;
     throw std::bad_alloc();
 }
-void* operator new(std::size_t size, const std::nothrow_t&) noexcept { return perf::allocate(size); }
+void* operator new(std::size_t size, const std::nothrow_t&) noexcept {
+    return perf::allocate(size);
+}
 void* operator new[](std::size_t size, const std::nothrow_t&) noexcept {
     return perf::allocate(size);
 }
@@ -96,18 +98,10 @@ void operator delete(void* p, std::size_t) noexcept { std::free(p); }
 void operator delete[](void* p, std::size_t) noexcept { std::free(p); }
 void operator delete(void* p, const std::nothrow_t&) noexcept { std::free(p); }
 void operator delete[](void* p, const std::nothrow_t&) noexcept { std::free(p); }
-void operator delete(void* p, std::align_val_t) noexcept {
-    perf::releaseAligned(p);
-}
-void operator delete[](void* p, std::align_val_t) noexcept {
-    perf::releaseAligned(p);
-}
-void operator delete(void* p, std::size_t, std::align_val_t) noexcept {
-    perf::releaseAligned(p);
-}
-void operator delete[](void* p, std::size_t, std::align_val_t) noexcept {
-    perf::releaseAligned(p);
-}
+void operator delete(void* p, std::align_val_t) noexcept { perf::releaseAligned(p); }
+void operator delete[](void* p, std::align_val_t) noexcept { perf::releaseAligned(p); }
+void operator delete(void* p, std::size_t, std::align_val_t) noexcept { perf::releaseAligned(p); }
+void operator delete[](void* p, std::size_t, std::align_val_t) noexcept { perf::releaseAligned(p); }
 void operator delete(void* p, std::align_val_t, const std::nothrow_t&) noexcept {
     perf::releaseAligned(p);
 }

@@ -65,9 +65,8 @@ TEST_P(CycleAllocationTest, CyclesAfterTheFirstAllocateNothing) {
     startCountingAllocations();
     for (int i = 0; i < kCountedCycles; ++i) {
         const int32_t result = rig->cycle();
-        stored.push_back(result == 1 ? rig->host().changedTrackers() +
-                                           rig->host().changedControllers()
-                                     : 1000u);
+        stored.push_back(
+            result == 1 ? rig->host().changedTrackers() + rig->host().changedControllers() : 1000u);
     }
     const uint64_t allocations = stopCountingAllocations();
 
@@ -77,13 +76,12 @@ TEST_P(CycleAllocationTest, CyclesAfterTheFirstAllocateNothing) {
     EXPECT_EQ(stored, std::vector<uint32_t>(kCountedCycles, c.storedPerCycle));
 }
 
-INSTANTIATE_TEST_SUITE_P(
-    Units, CycleAllocationTest,
-    ::testing::Values(AllocationCase{"EveryRecordChanged", Motion::moving, 16},
-                      AllocationCase{"NothingChanged", Motion::still, 0}),
-    [](const ::testing::TestParamInfo<AllocationCase>& info) {
-        return std::string(info.param.name);
-    });
+INSTANTIATE_TEST_SUITE_P(Units, CycleAllocationTest,
+                         ::testing::Values(AllocationCase{"EveryRecordChanged", Motion::moving, 16},
+                                           AllocationCase{"NothingChanged", Motion::still, 0}),
+                         [](const ::testing::TestParamInfo<AllocationCase>& info) {
+                             return std::string(info.param.name);
+                         });
 
 }  // namespace
 }  // namespace perf

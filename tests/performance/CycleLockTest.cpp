@@ -58,7 +58,9 @@ protected:
         ASSERT_TRUE(platform::lockMutex(rig->host().trackers.mutexHandle()));
         ASSERT_TRUE(platform::lockMutex(rig->host().controllers.mutexHandle()));
     }
-    void releaseTrackers() { EXPECT_TRUE(platform::unlockMutex(rig->host().trackers.mutexHandle())); }
+    void releaseTrackers() {
+        EXPECT_TRUE(platform::unlockMutex(rig->host().trackers.mutexHandle()));
+    }
     void releaseControllers() {
         EXPECT_TRUE(platform::unlockMutex(rig->host().controllers.mutexHandle()));
     }

@@ -43,10 +43,10 @@ TEST_F(CycleWallTimeTest, NinetyNinthPercentileStaysNearTheWait) {
     std::sort(micros.begin(), micros.end());
     const uint64_t median = percentile(micros, 0.5);
     const uint64_t p99 = percentile(micros, 0.99);
-    std::printf("recvData wall time over %d cycles: min %.3f ms, median %.3f ms, p99 %.3f ms, "
-                "max %.3f ms\n",
-                kCycles, micros.front() / 1000.0, median / 1000.0, p99 / 1000.0,
-                micros.back() / 1000.0);
+    std::printf(
+        "recvData wall time over %d cycles: min %.3f ms, median %.3f ms, p99 %.3f ms, "
+        "max %.3f ms\n",
+        kCycles, micros.front() / 1000.0, median / 1000.0, p99 / 1000.0, micros.back() / 1000.0);
     RecordProperty("median_us", static_cast<int>(median));
     RecordProperty("p99_us", static_cast<int>(p99));
 

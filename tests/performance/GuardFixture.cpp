@@ -3,7 +3,7 @@
 #include "platform/Platform.h"
 
 #ifndef TRACK_PERF_CALIB_LIBRARY
-#error "TRACK_PERF_CALIB_LIBRARY (the calibration library of the measured device) is set by the build"
+#error "TRACK_PERF_CALIB_LIBRARY (the measured calibration library) is set by the build"
 #endif
 
 namespace perf {
@@ -25,9 +25,7 @@ void CycleGuardTest::TearDown() {
     platform::setSleepHook(nullptr);
 }
 
-void CycleGuardTest::useRealWaits(bool real) {
-    platform::setSleepHook(real ? nullptr : skipWait);
-}
+void CycleGuardTest::useRealWaits(bool real) { platform::setSleepHook(real ? nullptr : skipWait); }
 
 void CycleGuardTest::startDevice(Motion motion) {
     ASSERT_TRUE(rig->start(motion, deviceOptions(TRACK_PERF_CALIB_LIBRARY))) << rig->failure();
