@@ -1,6 +1,7 @@
 #!/usr/bin/env bash
 # Runs every test of the project: installs what is missing, then builds and tests
 #   linux-debug    native, with AddressSanitizer and UndefinedBehaviorSanitizer
+#   linux-tsan     native, with ThreadSanitizer (host reader threads against the data cycle)
 #   linux-release  native release, installed into dist/linux before its tests
 #   win32          i686 Windows, installed into dist/win32, tests under Wine
 # Each step is a named stage; a failed stage skips the rest of its build, the other builds
@@ -65,6 +66,13 @@ linux_debug() {
     stage linux-debug-test run_ctest linux-debug
 }
 
+linux_tsan() {
+  # Every test once more under ThreadSanitizer; each test is bounded by its ctest time limit.
+  stage linux-tsan-configure configure_preset linux-tsan &&
+    stage linux-tsan-build build_preset linux-tsan &&
+    stage linux-tsan-test run_ctest linux-tsan
+}
+
 linux_release() {
   # The end-to-end tests of this tree run the installed binaries, so install comes first.
   stage linux-release-configure configure_preset linux-release &&
@@ -95,6 +103,7 @@ if ! stage install-deps scripts/install-deps.sh; then
 fi
 
 linux_debug
+linux_tsan
 linux_release
 win32
 
