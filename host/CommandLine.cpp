@@ -79,7 +79,7 @@ CommandLine parseCommandLine(int argc, const char* const* argv) {
         const size_t equals = word.find('=');
         if (equals != std::string::npos) {
             value = word.substr(equals + 1);
-            word = word.substr(0, equals);
+            word.resize(equals);
             hasValue = true;
         }
         // Takes the option's value from "--name=value" or from the next word.
