@@ -54,7 +54,8 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
 
     settings.updateLookUpTable(table.get());
 
-    if (settings.controllerCount() != count) fail("the table changed size", settings.controllerCount());
+    if (settings.controllerCount() != count)
+        fail("the table changed size", settings.controllerCount());
     for (uint32_t id = 1; id <= count; ++id) {
         const ControllerEntry& entry = *settings.controller(id);
         if (entry.outputId > settings.outputControllerCount) fail("output number", entry.outputId);

@@ -55,9 +55,11 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     for (uint32_t row = 1; row <= rows; ++row) {
         const uint32_t outputId = settings.tracker(row)->outputId;
         // The cycle writes record outputBase + outputId; the host sized room for the count.
-        if (outputId > settings.outputTrackerCount) fail("output number beyond the count", outputId);
+        if (outputId > settings.outputTrackerCount)
+            fail("output number beyond the count", outputId);
     }
-    if (settings.calibArgCount > CTraCommonH::kMaxCalibArgs) fail("calibration args", settings.calibArgCount);
+    if (settings.calibArgCount > CTraCommonH::kMaxCalibArgs)
+        fail("calibration args", settings.calibArgCount);
     if (std::memchr(settings.calibLibraryName, '\0', CTraCommonH::kCalibNameSize) == nullptr) {
         fail("calibration name not terminated", 0);
     }
