@@ -54,7 +54,7 @@ elseif(NOT WIN32 AND NOT APPLE)
   # fortified C library calls where the compiler optimises (glibc requires it).
   target_link_options(track_flags INTERFACE LINKER:-z,relro LINKER:-z,now LINKER:-z,noexecstack)
   target_compile_options(track_flags INTERFACE -fstack-protector-strong
-    $<$<CONFIG:Release,RelWithDebInfo,MinSizeRel>:-D_FORTIFY_SOURCE=2>)
+    "$<$<CONFIG:Release,RelWithDebInfo,MinSizeRel>:-U_FORTIFY_SOURCE;-D_FORTIFY_SOURCE=2>")
 endif()
 # --- End of hardening ------------------------------------------------------------------------
 
