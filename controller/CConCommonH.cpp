@@ -7,8 +7,7 @@
 
 namespace {
 
-void setIdentityScale(float (&coefficients)[kScaleCoefficients])
-{
+void setIdentityScale(float (&coefficients)[kScaleCoefficients]) {
     coefficients[kScaleA] = 0.0f;
     coefficients[kScaleB] = 0.0f;
     coefficients[kScaleC] = 1.0f;
@@ -24,8 +23,7 @@ CConCommonH::CConCommonH(const CMessageH* handedPrinter)
       ownsPrinter(true),
       controllerCount_(0),
       limitIdsToCounts_(true),
-      printer(new CMessageH)
-{
+      printer(new CMessageH) {
     if (handedPrinter != nullptr) {
         *printer = *handedPrinter;
     } else {
@@ -36,8 +34,7 @@ CConCommonH::CConCommonH(const CMessageH* handedPrinter)
     printer->debug("CConCommonH: \"constructor\" called.");
 }
 
-CConCommonH::~CConCommonH()
-{
+CConCommonH::~CConCommonH() {
     printer->debug("CConCommonH: \"destructor\" called.");
     if (controllers_) {
         freeControllers();
@@ -47,8 +44,7 @@ CConCommonH::~CConCommonH()
     }
 }
 
-bool CConCommonH::allocateControllers(uint32_t count, bool limitIdsToCounts)
-{
+bool CConCommonH::allocateControllers(uint32_t count, bool limitIdsToCounts) {
     if (count == 0) {
         return false;
     }
@@ -79,8 +75,7 @@ bool CConCommonH::allocateControllers(uint32_t count, bool limitIdsToCounts)
 }
 
 bool CConCommonH::setController(uint32_t id, uint32_t outputId, uint32_t valuatorCount,
-                                uint32_t buttonCount)
-{
+                                uint32_t buttonCount) {
     ControllerEntry* e = entry(id);
     // The orders hold 32 elements each; larger counts would run past them.
     if (e == nullptr || valuatorCount > kMaxValuators || buttonCount > kMaxButtons) {
@@ -101,8 +96,7 @@ bool CConCommonH::setController(uint32_t id, uint32_t outputId, uint32_t valuato
 
 bool CConCommonH::setTrackerEmulation(
     uint32_t id, uint32_t trackerId, const TrackerEmulation::Pose& pose,
-    const uint32_t (&valuatorAssign)[TrackerEmulation::kAxisCount], uint32_t resetButton)
-{
+    const uint32_t (&valuatorAssign)[TrackerEmulation::kAxisCount], uint32_t resetButton) {
     ControllerEntry* e = entry(id);
     if (e == nullptr) {
         return false;
@@ -124,8 +118,7 @@ bool CConCommonH::setTrackerEmulation(
     return true;
 }
 
-bool CConCommonH::freeControllers()
-{
+bool CConCommonH::freeControllers() {
     if (!controllers_) {
         return false;
     }
@@ -135,8 +128,7 @@ bool CConCommonH::freeControllers()
     return true;
 }
 
-float CConCommonH::scaleValuator(uint32_t id, uint32_t valuator, float x) const
-{
+float CConCommonH::scaleValuator(uint32_t id, uint32_t valuator, float x) const {
     const ControllerEntry* e = controller(id);
     if (e == nullptr || valuator < 1 || valuator > kMaxValuators) {
         return 0.0f;
@@ -149,15 +141,13 @@ float CConCommonH::scaleValuator(uint32_t id, uint32_t valuator, float x) const
     return static_cast<float>(y);
 }
 
-const ControllerEntry* CConCommonH::controller(uint32_t id) const
-{
+const ControllerEntry* CConCommonH::controller(uint32_t id) const {
     if (!controllers_ || id < 1 || id > controllerCount_) {
         return nullptr;
     }
     return &controllers_[id - 1];
 }
 
-ControllerEntry* CConCommonH::entry(uint32_t id)
-{
+ControllerEntry* CConCommonH::entry(uint32_t id) {
     return const_cast<ControllerEntry*>(static_cast<const CConCommonH*>(this)->controller(id));
 }

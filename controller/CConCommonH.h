@@ -70,9 +70,9 @@ private:
     void printControllerTag(uint32_t id) const;
     void printEmulation(uint32_t id, const TrackerEmulation& emulation) const;
 
-    bool ownsPrinter;      // the component deletes printer when destroyed
+    bool ownsPrinter;  // the component deletes printer when destroyed
     uint32_t controllerCount_;
     bool limitIdsToCounts_;
     std::unique_ptr<ControllerEntry[]> controllers_;
-    CMessageH* printer;    // the component's own printer
+    CMessageH* printer;  // the component's own printer
 };

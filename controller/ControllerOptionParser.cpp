@@ -31,27 +31,23 @@ const char* const kEmulateOptionLabel = "EmulateTracker option at line ";
 // One report line: an open ERROR message with empty text, then problem, label, line
 // number and end text.
 void report(const CMessageH& printer, const ConfigOption& option, const char* problem,
-            const char* label, const char* end = ".")
-{
+            const char* label, const char* end = ".") {
     printer.error("", false);
     std::cout << problem << label << option.lineNumber << end;
     endMessageLine();
 }
 
-bool startsWithLetter(const char* text)
-{
+bool startsWithLetter(const char* text) {
     return std::isalpha(static_cast<unsigned char>(text[0])) != 0;
 }
 
-bool isKeyword(const ConfigOption& option, const char* keyword)
-{
+bool isKeyword(const ConfigOption& option, const char* keyword) {
     return option.name != nullptr && compareNoCase(option.name, keyword) == 0;
 }
 
 }  // namespace
 
-bool CConCommonH::updateLookUpTable(CConfigH* config)
-{
+bool CConCommonH::updateLookUpTable(CConfigH* config) {
     if (!controllers_) {
         printer->error("CConCommonH: lookup Null");
         return false;
@@ -98,8 +94,7 @@ bool CConCommonH::updateLookUpTable(CConfigH* config)
     return !failed;
 }
 
-bool CConCommonH::applyOrder(ConfigOption& option, bool valuators)
-{
+bool CConCommonH::applyOrder(ConfigOption& option, bool valuators) {
     if (option.argCount == 0) {
         report(*printer, option, kIncomplete, kOrderLabel);
         return false;
@@ -162,8 +157,7 @@ bool CConCommonH::applyOrder(ConfigOption& option, bool valuators)
     return true;
 }
 
-bool CConCommonH::applyValuatorScale(ConfigOption& option)
-{
+bool CConCommonH::applyValuatorScale(ConfigOption& option) {
     if (option.argCount == 0) {
         report(*printer, option, kIncomplete, kScaleLabel);
         return false;
@@ -225,8 +219,7 @@ bool CConCommonH::applyValuatorScale(ConfigOption& option)
     return true;
 }
 
-bool CConCommonH::applyEmulateTracker(ConfigOption& option)
-{
+bool CConCommonH::applyEmulateTracker(ConfigOption& option) {
     if (option.argCount == 0) {
         report(*printer, option, kIncomplete, kEmulateLabel);
         return false;
@@ -246,8 +239,8 @@ bool CConCommonH::applyEmulateTracker(ConfigOption& option)
     TrackerEmulation::Pose pose = {0.0f, 0.0f, 0.0f, 0.0f, 0.0f, 0.0f};
     const char* text = option.args[1];
     if (text[0] == '[') {
-        std::sscanf(text, "[%f,%f,%f,%f,%f,%f]", &pose.x, &pose.y, &pose.z, &pose.azim,
-                    &pose.elev, &pose.roll);
+        std::sscanf(text, "[%f,%f,%f,%f,%f,%f]", &pose.x, &pose.y, &pose.z, &pose.azim, &pose.elev,
+                    &pose.roll);
     }
 
     if (option.argCount < 8) {
@@ -284,8 +277,7 @@ bool CConCommonH::applyEmulateTracker(ConfigOption& option)
     return setTrackerEmulation(id, 0, pose, assign, resetButton);
 }
 
-bool CConCommonH::applyControllerOrder(ConfigOption& option)
-{
+bool CConCommonH::applyControllerOrder(ConfigOption& option) {
     const uint32_t n =
         option.argCount < outputControllerCount ? option.argCount : outputControllerCount;
     uint32_t named[kMaxConfigArgs];

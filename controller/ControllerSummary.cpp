@@ -16,8 +16,7 @@ const char* const kAxisLabels[TrackerEmulation::kAxisCount] = {"X",    "Y",    "
 
 }  // namespace
 
-bool CConCommonH::printInfo() const
-{
+bool CConCommonH::printInfo() const {
     printer->info("CONTROLLER ORDER      : <Real con> -> <Output con>");
     printer->info(kDataLabel, false);
     for (uint32_t c = 1; c <= controllerCount_; ++c) {
@@ -64,16 +63,14 @@ bool CConCommonH::printInfo() const
     return true;
 }
 
-void CConCommonH::printControllerTag(uint32_t id) const
-{
+void CConCommonH::printControllerTag(uint32_t id) const {
     // A single controller needs no tag.
     if (controllerCount_ != 1) {
         std::cout << ' ' << id << ':';
     }
 }
 
-void CConCommonH::printPolynomial(const float (&coefficients)[kScaleCoefficients]) const
-{
+void CConCommonH::printPolynomial(const float (&coefficients)[kScaleCoefficients]) const {
     static const char* const kPowers[kScaleCoefficients] = {"X^3", "X^2", "X", ""};
     bool written = false;
     for (uint32_t i = 0; i < kScaleCoefficients; ++i) {
@@ -90,8 +87,7 @@ void CConCommonH::printPolynomial(const float (&coefficients)[kScaleCoefficients
     }
 }
 
-void CConCommonH::printEmulation(uint32_t id, const TrackerEmulation& emulation) const
-{
+void CConCommonH::printEmulation(uint32_t id, const TrackerEmulation& emulation) const {
     printer->info("TRACKER EMULATION     :", false);
     if (controllerCount_ == 1) {
         std::cout << " As ";
@@ -104,13 +100,14 @@ void CConCommonH::printEmulation(uint32_t id, const TrackerEmulation& emulation)
     const TrackerEmulation::Pose& pose = emulation.initialPose;
     printer->info(kDataLabel, false);
     printControllerTag(id);
-    std::cout << " Init Values:" << " X=" << pose.x << " Y=" << pose.y << " Z=" << pose.z;
+    std::cout << " Init Values:"
+              << " X=" << pose.x << " Y=" << pose.y << " Z=" << pose.z;
     endMessageLine();
 
     printer->info(kDataLabel, false);
     printControllerTag(id);
-    std::cout << " Init Values:" << " Azim=" << pose.azim << " Elev=" << pose.elev
-              << " Roll=" << pose.roll;
+    std::cout << " Init Values:"
+              << " Azim=" << pose.azim << " Elev=" << pose.elev << " Roll=" << pose.roll;
     endMessageLine();
 
     printer->info(kDataLabel, false);

@@ -18,9 +18,9 @@ struct TrackerEmulation {
 
     static constexpr uint32_t kAxisCount = 6;  // x, y, z, azim, elev, roll
 
-    uint32_t trackerId;                     // emulated tracker number; the parser stores 0
-    Pose initialPose;                       // initial values of the emulated tracker
-    uint32_t valuatorAssign[kAxisCount];    // real valuator per axis (x ... roll); 0 is none
-    uint32_t resetButton;                   // real button that resets the emulation; 0 is none
-    double reserved;                        // written as 0.0; nothing reads it
+    uint32_t trackerId;                   // emulated tracker number; the parser stores 0
+    Pose initialPose;                     // initial values of the emulated tracker
+    uint32_t valuatorAssign[kAxisCount];  // real valuator per axis (x ... roll); 0 is none
+    uint32_t resetButton;                 // real button that resets the emulation; 0 is none
+    double reserved;                      // written as 0.0; nothing reads it
 };

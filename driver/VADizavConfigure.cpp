@@ -48,8 +48,9 @@ int32_t VADizav::configure() {
             if (!reset()) return 0;
         }
     }
-    if (resetRequested && (trackerType() == isd::kTypeInterTraxSeries ||
-                           model == isd::kModelInertiaCube2 || model == isd::kModelInertiaCube2Pro)) {
+    if (resetRequested &&
+        (trackerType() == isd::kTypeInterTraxSeries || model == isd::kModelInertiaCube2 ||
+         model == isd::kModelInertiaCube2Pro)) {
         printer->info("Resetting...");
         if (!resetHeading()) return 0;
     }

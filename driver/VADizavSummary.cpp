@@ -8,7 +8,7 @@
 
 const char* VADizav::trackerModelName(uint32_t model) {
     static const char* const names[] = {
-        "IS-300 Series", "IS-600 Series", "IS-900 Series", "InterTrax 30", "InterTrax2",
+        "IS-300 Series", "IS-600 Series", "IS-900 Series", "InterTrax 30",     "InterTrax2",
         "InterTraxLS",   "InterTraxLC",   "InertiaCube2",  "InertiaCube2 Pro", "IS-1200 Series",
     };
     constexpr uint32_t count = sizeof names / sizeof names[0];
@@ -22,7 +22,7 @@ bool VADizav::printInfo() {
     const std::ios_base::fmtflags hostFlags = std::cout.flags();
     const std::streamsize hostPrecision = std::cout.precision();
     auto labelLine = [this](const char* label) { printer->info(label, false); };
-    auto stationFlags = [](const bool (&flags)[kStations]) {
+    auto stationFlags = [](const bool(&flags)[kStations]) {
         for (uint32_t s = 0; s < kStations; ++s) {
             std::cout << ' ' << (s + 1) << ':' << (flags[s] ? "ON" : "OFF");
         }

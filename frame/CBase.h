@@ -11,13 +11,13 @@ struct DeviceInitInfo;
 
 class CBase {
 public:
-    virtual int32_t init(DeviceInitInfo* info) = 0;              // slot 1: 1 or -1
-    virtual bool start() = 0;                                    // slot 2
-    virtual int32_t configure() = 0;                             // slot 3: 0 or configureResult
-    virtual bool stop() = 0;                                     // slot 4
-    virtual bool printInfo() = 0;                                // slot 5
+    virtual int32_t init(DeviceInitInfo* info) = 0;  // slot 1: 1 or -1
+    virtual bool start() = 0;                        // slot 2
+    virtual int32_t configure() = 0;                 // slot 3: 0 or configureResult
+    virtual bool stop() = 0;                         // slot 4
+    virtual bool printInfo() = 0;                    // slot 5
     virtual int32_t recvData(uint32_t* changeMasks, int32_t arg) = 0;  // slot 6: 1 or -1
-    virtual int32_t sendData(int32_t a, int32_t b) = 0;          // slot 7
+    virtual int32_t sendData(int32_t a, int32_t b) = 0;                // slot 7
 
 protected:
     // Copies the host's printer (or makes a default one named "CBase"); component level 1.
@@ -26,9 +26,9 @@ protected:
     CBase(const CBase&) = delete;
     CBase& operator=(const CBase&) = delete;
 
-    uint32_t unusedWord;        // set to 0; nothing reads it
-    bool ownsPrinter;           // the device deletes printer when destroyed
-    CMessageH* printer;         // the device's own printer
-    bool inputConnector;        // handed on to the tracker and controller settings
-    int32_t configureResult;    // what configure returns on success
+    uint32_t unusedWord;      // set to 0; nothing reads it
+    bool ownsPrinter;         // the device deletes printer when destroyed
+    CMessageH* printer;       // the device's own printer
+    bool inputConnector;      // handed on to the tracker and controller settings
+    int32_t configureResult;  // what configure returns on success
 };

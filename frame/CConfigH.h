@@ -20,11 +20,11 @@ struct ConfigOption {
 };
 
 struct CConfigH {
-    uint32_t hostWord;                      // the host's; not read
-    const char* deviceName;                 // NUL-terminated device name
-    uint8_t hostData[268];                  // the host's; not read
+    uint32_t hostWord;       // the host's; not read
+    const char* deviceName;  // NUL-terminated device name
+    uint8_t hostData[268];   // the host's; not read
     ConfigOption options[kMaxConfigOptions];
-    uint32_t optionCount;                   // valid records at the start of options
+    uint32_t optionCount;  // valid records at the start of options
 
     // Reports every option line that no component consumed, through printer; true when
     // there is none. Consumed flags are left as they are.

@@ -41,8 +41,11 @@ struct CDataStorage {
     uint32_t* numberOfData;       // number of records in use, shared by host and clients
 };
 
-static_assert(sizeof(void*) != 4 || offsetof(CDataStorage, trackerDataList) == 4, "CDataStorage layout");
-static_assert(sizeof(void*) != 4 || offsetof(CDataStorage, controllerDataList) == 8, "CDataStorage layout");
+static_assert(sizeof(void*) != 4 || offsetof(CDataStorage, trackerDataList) == 4,
+              "CDataStorage layout");
+static_assert(sizeof(void*) != 4 || offsetof(CDataStorage, controllerDataList) == 8,
+              "CDataStorage layout");
 static_assert(sizeof(void*) != 4 || offsetof(CDataStorage, printer) == 12, "CDataStorage layout");
 static_assert(sizeof(void*) != 4 || offsetof(CDataStorage, mutex) == 20, "CDataStorage layout");
-static_assert(sizeof(void*) != 4 || offsetof(CDataStorage, numberOfData) == 32, "CDataStorage layout");
+static_assert(sizeof(void*) != 4 || offsetof(CDataStorage, numberOfData) == 32,
+              "CDataStorage layout");

@@ -24,18 +24,18 @@ public:
     void debug(const char* text, bool lineEnd = true) const;
 
     // The host's layout; every field is public data shared byte for byte.
-    uint8_t showDate;          // prefix the local date
-    uint8_t showTime;          // prefix the local time
-    uint8_t showThreadId;      // "[tid]" right after the name
-    uint8_t enabled;           // 0: the level printers write nothing
-    char name[100];            // component name, NUL-terminated
+    uint8_t showDate;      // prefix the local date
+    uint8_t showTime;      // prefix the local time
+    uint8_t showThreadId;  // "[tid]" right after the name
+    uint8_t enabled;       // 0: the level printers write nothing
+    char name[100];        // component name, NUL-terminated
     char infoLabel[100];
     char errorLabel[100];
     char warningLabel[100];
     char debugLabel[100];
-    int32_t debugThreshold;    // a debugLevel at or above it turns DEBUG on everywhere
-    int32_t debugLevel;        // requested debug level; 0 is off
-    int32_t componentLevel;    // this printer's component class (1 device, 3 components)
+    int32_t debugThreshold;  // a debugLevel at or above it turns DEBUG on everywhere
+    int32_t debugLevel;      // requested debug level; 0 is off
+    int32_t componentLevel;  // this printer's component class (1 device, 3 components)
 
 private:
     void print(const char (&label)[100], const char* text, bool lineEnd) const;

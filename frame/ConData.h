@@ -12,19 +12,19 @@ constexpr uint32_t kMaxButtons = 32;
 struct ConData {
     ConData();  // a new record: counts 0, valuators 0, buttons clear, buttonBytes 4
 
-    uint32_t id;              // record number 1 to 32 (network order)
-    uint32_t reserved1;       // written as 0
-    uint32_t seconds;         // time stamp (network order)
+    uint32_t id;         // record number 1 to 32 (network order)
+    uint32_t reserved1;  // written as 0
+    uint32_t seconds;    // time stamp (network order)
     uint32_t microseconds;
-    uint32_t reserved4;       // written as 0
-    uint32_t valuatorCount;   // valuators in use, 0 to 32 (network order)
-    uint32_t buttonCount;     // buttons in use, 0 to 32 (network order)
-    uint32_t valuatorOffset;  // always 36 (network order)
-    uint32_t buttonOffset;    // 36 + 4 * valuatorCount (network order)
+    uint32_t reserved4;                 // written as 0
+    uint32_t valuatorCount;             // valuators in use, 0 to 32 (network order)
+    uint32_t buttonCount;               // buttons in use, 0 to 32 (network order)
+    uint32_t valuatorOffset;            // always 36 (network order)
+    uint32_t buttonOffset;              // 36 + 4 * valuatorCount (network order)
     uint32_t valuators[kMaxValuators];  // fixed point 0.001 (network order)
-    uint8_t buttons[4];       // button n is bit (n-1) mod 8 of byte (n-1) div 8
-    uint32_t buttonBytes;     // bytes in buttons: 4 (machine order)
-    RecordClock clock;        // the clock reading, machine order
+    uint8_t buttons[4];                 // button n is bit (n-1) mod 8 of byte (n-1) div 8
+    uint32_t buttonBytes;               // bytes in buttons: 4 (machine order)
+    RecordClock clock;                  // the clock reading, machine order
 };
 
 static_assert(sizeof(ConData) == 184, "ConData is 184 bytes");

@@ -14,4 +14,5 @@ struct DeviceInitInfo {
 };
 
 static_assert(sizeof(void*) != 4 || sizeof(DeviceInitInfo) == 48, "DeviceInitInfo is 48 bytes");
-static_assert(sizeof(void*) != 4 || offsetof(DeviceInitInfo, dataEnabled) == 44, "DeviceInitInfo layout");
+static_assert(sizeof(void*) != 4 || offsetof(DeviceInitInfo, dataEnabled) == 44,
+              "DeviceInitInfo layout");

@@ -56,11 +56,17 @@ double toReal(const char* text, bool* invalid) {
     const char* start = p;
     if (*p == '+' || *p == '-') ++p;
     bool digits = false;
-    while (isDigit(*p)) { ++p; digits = true; }
+    while (isDigit(*p)) {
+        ++p;
+        digits = true;
+    }
     const char* point = nullptr;
     if (*p == '.') {
         point = p++;
-        while (isDigit(*p)) { ++p; digits = true; }
+        while (isDigit(*p)) {
+            ++p;
+            digits = true;
+        }
     }
     double value = 0.0;
     if (digits) {

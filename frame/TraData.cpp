@@ -6,8 +6,18 @@
 #include "frame/FixedPoint.h"
 
 TraData::TraData()
-    : id(0), reserved1(0), seconds(0), microseconds(0), reserved4(0), x(0), y(0), z(0),
-      azim(0), elev(0), roll(0), clock() {
+    : id(0),
+      reserved1(0),
+      seconds(0),
+      microseconds(0),
+      reserved4(0),
+      x(0),
+      y(0),
+      z(0),
+      azim(0),
+      elev(0),
+      roll(0),
+      clock() {
     // The clock gets its reading when the record is filled; until then it is cleared, so
     // that a record copied before its first reading carries no stray bytes.
     std::memset(&clock, 0, sizeof clock);

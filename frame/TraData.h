@@ -24,10 +24,10 @@ struct TraData {
     uint32_t x;             // feet, fixed point 0.00001 (network order)
     uint32_t y;
     uint32_t z;
-    uint32_t azim;          // degrees, fixed point 0.00001 (network order)
+    uint32_t azim;  // degrees, fixed point 0.00001 (network order)
     uint32_t elev;
     uint32_t roll;
-    RecordClock clock;      // the clock reading, machine order
+    RecordClock clock;  // the clock reading, machine order
 };
 
 static_assert(sizeof(TraData) == 56, "TraData is 56 bytes");

@@ -109,7 +109,8 @@ CommandLine parseCommandLine(int argc, const char* const* argv) {
         } else if (word == "--check" && noValue()) {
             options.check = true;
         } else if (word == "--plain" && noValue()) {
-            options.printer.showDate = options.printer.showTime = options.printer.showThreadId = false;
+            options.printer.showDate = options.printer.showTime = options.printer.showThreadId =
+                false;
         } else if (word == "--no-date" && noValue()) {
             options.printer.showDate = false;
         } else if (word == "--no-time" && noValue()) {

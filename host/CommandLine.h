@@ -7,8 +7,8 @@
 
 struct CommandLine {
     HostOptions options;
-    bool help = false;    // --help was asked for
-    std::string error;    // why the command line was refused; empty when it was accepted
+    bool help = false;  // --help was asked for
+    std::string error;  // why the command line was refused; empty when it was accepted
 };
 
 CommandLine parseCommandLine(int argc, const char* const* argv);

@@ -48,8 +48,8 @@ ConfigReadResult readConfig(std::istream& input) {
         if (const int code = controlCharacter(line); code >= 0) {
             char hex[16];
             std::snprintf(hex, sizeof hex, "0x%02X", static_cast<unsigned>(code));
-            return refuse(lineNumber, std::string("the line holds the control character ") +
-                                          hex + "; is this a text file?");
+            return refuse(lineNumber, std::string("the line holds the control character ") + hex +
+                                          "; is this a text file?");
         }
         std::string problem;
         if (!splitOptionLine(line, words, problem)) return refuse(lineNumber, problem);
@@ -59,7 +59,8 @@ ConfigReadResult readConfig(std::istream& input) {
             if (words.size() > 1) {
                 return refuse(lineNumber,
                               "the first line names the device with one word, but this line "
-                              "has " + std::to_string(words.size()) +
+                              "has " +
+                                  std::to_string(words.size()) +
                                   " words; is the device name missing?");
             }
             config->setDeviceName(words[0]);
@@ -87,8 +88,9 @@ ConfigReadResult readConfig(std::istream& input) {
     }
     if (input.bad()) return refuse(0, "the file could not be read to its end.");
     if (!haveName) {
-        return refuse(0, "the file names no device: its first line that is not blank or a "
-                         "comment must hold the device name.");
+        return refuse(0,
+                      "the file names no device: its first line that is not blank or a "
+                      "comment must hold the device name.");
     }
     ConfigReadResult result;
     result.config = std::move(config);

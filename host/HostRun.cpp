@@ -74,7 +74,8 @@ int HostRun::run() {
 
     ConfigReadResult read = readConfigFile(options.configPath);
     if (!read.config) {
-        const std::string where = options.configPath +
+        const std::string where =
+            options.configPath +
             (read.errorLine > 0 ? ":" + std::to_string(read.errorLine) : std::string());
         error(where + ": " + read.error);
         return exitFileRefused;
@@ -103,12 +104,12 @@ int HostRun::run() {
     std::unique_ptr<VendorSelection> vendor;
     if (options.usesSimulator()) {
         const char separator = platform::pathSeparator();
-        const std::string simPath =
-            folder + "sim" + separator + VendorSelection::fileName();
+        const std::string simPath = folder + "sim" + separator + VendorSelection::fileName();
         bool scenarioRefused = false;
         vendor = VendorSelection::simulator(simPath, options.scenario, problem, scenarioRefused);
         if (!vendor) {
-            error((scenarioRefused ? "the scenario is refused: " : "the simulator cannot be loaded: ") +
+            error((scenarioRefused ? "the scenario is refused: "
+                                   : "the simulator cannot be loaded: ") +
                   problem);
             return scenarioRefused ? exitFileRefused : exitLoadFailed;
         }
@@ -235,7 +236,8 @@ int HostRun::cycle(CBase& device, std::ostream& out) {
             nextHealth = now + static_cast<uint64_t>(options.healthEvery * 1e6);
         }
         if (options.cycles > 0 && cycles >= options.cycles) break;
-        if (options.seconds > 0 && now - start >= static_cast<uint64_t>(options.seconds * 1e6)) break;
+        if (options.seconds > 0 && now - start >= static_cast<uint64_t>(options.seconds * 1e6))
+            break;
         if (interrupted.load()) {
             info("interrupted.");
             break;
@@ -260,7 +262,8 @@ void HostRun::writeChangedRecords(uint64_t cycleNumber, RecordWriter& writer, ui
     }
     for (uint32_t n = 1; n <= controllerCount; ++n) {
         ConData record;
-        if (!isRecordMarked(side->controllerMask(), n) || !side->controllers.read(n, record)) continue;
+        if (!isRecordMarked(side->controllerMask(), n) || !side->controllers.read(n, record))
+            continue;
         writer.writeController(cycleNumber, n, record);
         health.noteUpdate(RecordHealth::controller, n, now);
         ++recordsWritten;

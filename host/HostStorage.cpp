@@ -28,8 +28,8 @@ HostStorage::~HostStorage() { platform::destroyMutex(mutex.handle); }
 
 uint32_t HostStorage::count() {
     data.lock();
-    const uint32_t n = storageKind == Kind::tracker ? data.getTraDataNumber()
-                                                     : data.getConDataNumber();
+    const uint32_t n =
+        storageKind == Kind::tracker ? data.getTraDataNumber() : data.getConDataNumber();
     data.unlock();
     return n;
 }

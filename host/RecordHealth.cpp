@@ -37,7 +37,8 @@ std::vector<std::string> RecordHealth::report(uint32_t trackerCount, uint32_t co
 std::string RecordHealth::line(Kind kind, uint32_t n, uint64_t now) const {
     const Entry& entry = entries[kind][n - 1];
     std::string text = (kind == tracker ? "tracker " : "controller ") + std::to_string(n) + ": ";
-    const std::string inCycles = " in " + std::to_string(cycles) + (cycles == 1 ? " cycle" : " cycles");
+    const std::string inCycles =
+        " in " + std::to_string(cycles) + (cycles == 1 ? " cycle" : " cycles");
     if (entry.updates == 0) return text + "no update" + inCycles;
 
     const double elapsed = static_cast<double>(now - startTime) / 1e6;

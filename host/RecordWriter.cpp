@@ -40,8 +40,7 @@ std::vector<uint32_t> pressedButtons(const ConData& data) {
 
 std::string timeStamp(uint32_t seconds, uint32_t microseconds) {
     char buffer[32];
-    std::snprintf(buffer, sizeof buffer, "%u.%06u",
-                  static_cast<unsigned>(fromNetworkWord(seconds)),
+    std::snprintf(buffer, sizeof buffer, "%u.%06u", static_cast<unsigned>(fromNetworkWord(seconds)),
                   static_cast<unsigned>(fromNetworkWord(microseconds)));
     return buffer;
 }
@@ -99,8 +98,7 @@ void RecordWriter::writeTracker(uint64_t cycle, uint32_t record, const TraData& 
         out << cycle << ",tracker," << record << ',' << timeStamp(data.seconds, data.microseconds)
             << ',' << number("%.5f", data.getX()) << ',' << number("%.5f", data.getY()) << ','
             << number("%.5f", data.getZ()) << ',' << number("%.5f", data.getAzim()) << ','
-            << number("%.5f", data.getElev()) << ',' << number("%.5f", data.getRoll())
-            << ",,\n";
+            << number("%.5f", data.getElev()) << ',' << number("%.5f", data.getRoll()) << ",,\n";
         break;
     case RecordFormat::jsonl:
         out << "{\"cycle\":" << cycle << ",\"kind\":\"tracker\",\"record\":" << record
@@ -128,14 +126,14 @@ void RecordWriter::writeController(uint64_t cycle, uint32_t record, const ConDat
         out << start << "valuators"
             << (values.empty() ? std::string(" none")
                                : joined(values, "", [](float v) { return number("%8.3f", v); }))
-            << "   buttons " << (pressed.empty() ? std::string("none") : joined(pressed, " ", buttonText))
-            << '\n';
+            << "   buttons "
+            << (pressed.empty() ? std::string("none") : joined(pressed, " ", buttonText)) << '\n';
         break;
     }
     case RecordFormat::csv:
-        out << cycle << ",controller," << record << ',' << timeStamp(data.seconds, data.microseconds)
-            << ",,,,,,," << joined(values, " ", valuatorText) << ','
-            << joined(pressed, " ", buttonText) << '\n';
+        out << cycle << ",controller," << record << ','
+            << timeStamp(data.seconds, data.microseconds) << ",,,,,,,"
+            << joined(values, " ", valuatorText) << ',' << joined(pressed, " ", buttonText) << '\n';
         break;
     case RecordFormat::jsonl:
         out << "{\"cycle\":" << cycle << ",\"kind\":\"controller\",\"record\":" << record

@@ -30,9 +30,10 @@ std::unique_ptr<VendorSelection> VendorSelection::simulator(const std::string& p
     if (scenario.empty()) {
         // The simulator then reads the variable at the first open, or has its default unit.
         const char* named = std::getenv(isdsim::kScenarioVariable);
-        text += named != nullptr && named[0] != '\0'
-                    ? ", scenario " + std::string(named) + " (from " + isdsim::kScenarioVariable + ")"
-                    : std::string(", its default unit");
+        text +=
+            named != nullptr && named[0] != '\0'
+                ? ", scenario " + std::string(named) + " (from " + isdsim::kScenarioVariable + ")"
+                : std::string(", its default unit");
     } else {
         char message[512] = {};
         if (loadScenario(scenario.c_str(), message, static_cast<int32_t>(sizeof message)) == 0) {

@@ -12,7 +12,7 @@ namespace platform {
 // A name with a path separator is opened as a path; a bare name goes through the system's
 // search order (and finds a module of that name that the process has already loaded).
 using LibraryHandle = void*;
-LibraryHandle loadLibrary(const char* name);           // null on failure
+LibraryHandle loadLibrary(const char* name);                // null on failure
 void* findSymbol(LibraryHandle library, const char* name);  // null when not exported
 void freeLibrary(LibraryHandle library);
 
@@ -37,10 +37,10 @@ void setSleepHook(SleepHook hook);
 
 // One reading of the system clock, millisecond resolution, with the local time zone.
 struct ClockReading {
-    int32_t seconds;        // since 1970-01-01 00:00:00 UTC
-    uint16_t milliseconds;  // 0 to 999
-    int16_t minutesWest;    // standard-time offset of the local zone, minutes west of UTC
-    int16_t daylightSaving; // non-zero while daylight-saving time is in force
+    int32_t seconds;         // since 1970-01-01 00:00:00 UTC
+    uint16_t milliseconds;   // 0 to 999
+    int16_t minutesWest;     // standard-time offset of the local zone, minutes west of UTC
+    int16_t daylightSaving;  // non-zero while daylight-saving time is in force
 };
 ClockReading readClock();
 

@@ -92,21 +92,30 @@ void TRACK_CDECL isdsim_clearJournal(void) {
 int32_t TRACK_CDECL isdsim_setPose(int32_t handle, int32_t station, const float* position,
                                    const float* angles) {
     return guarded([&](Simulator& s) {
-        return s.changeStation(handle, station, [&](StationScenario& target) {
-            if (position != nullptr) std::copy(position, position + 3, target.position);
-            if (angles != nullptr) std::copy(angles, angles + 3, target.angles);
-            target.motionPeriod = 0;
-        }) ? 1 : 0;
+        return s.changeStation(handle, station,
+                               [&](StationScenario& target) {
+                                   if (position != nullptr)
+                                       std::copy(position, position + 3, target.position);
+                                   if (angles != nullptr)
+                                       std::copy(angles, angles + 3, target.angles);
+                                   target.motionPeriod = 0;
+                               })
+                   ? 1
+                   : 0;
     });
 }
 
 int32_t TRACK_CDECL isdsim_setButtons(int32_t handle, int32_t station, const int32_t* states) {
     if (states == nullptr) return 0;
     return guarded([&](Simulator& s) {
-        return s.changeStation(handle, station, [&](StationScenario& target) {
-            std::copy(states, states + isd::kButtonCount, target.buttons);
-            std::fill(std::begin(target.pressPeriod), std::end(target.pressPeriod), 0);
-        }) ? 1 : 0;
+        return s.changeStation(handle, station,
+                               [&](StationScenario& target) {
+                                   std::copy(states, states + isd::kButtonCount, target.buttons);
+                                   std::fill(std::begin(target.pressPeriod),
+                                             std::end(target.pressPeriod), 0);
+                               })
+                   ? 1
+                   : 0;
     });
 }
 
@@ -116,11 +125,14 @@ int32_t TRACK_CDECL isdsim_setAnalog(int32_t handle, int32_t station, int32_t fi
         return 0;
     }
     return guarded([&](Simulator& s) {
-        return s.changeStation(handle, station, [&](StationScenario& target) {
-            target.analog[0] = first;
-            target.analog[1] = second;
-            target.sweepPeriod = 0;
-        }) ? 1 : 0;
+        return s.changeStation(handle, station,
+                               [&](StationScenario& target) {
+                                   target.analog[0] = first;
+                                   target.analog[1] = second;
+                                   target.sweepPeriod = 0;
+                               })
+                   ? 1
+                   : 0;
     });
 }
 
@@ -140,9 +152,8 @@ int32_t TRACK_CDECL isdsim_advance(int32_t handle, int32_t samples) {
 int32_t TRACK_CDECL isdsim_stationConfigWord(int32_t handle, int32_t station, int32_t offset,
                                              int32_t* value) {
     if (value == nullptr) return 0;
-    return guarded([&](Simulator& s) {
-        return s.stationConfigWord(handle, station, offset, *value) ? 1 : 0;
-    });
+    return guarded(
+        [&](Simulator& s) { return s.stationConfigWord(handle, station, offset, *value) ? 1 : 0; });
 }
 
 }  // extern "C"

@@ -42,19 +42,29 @@ std::string quoted(const char* text) {
     for (const char* c = text; *c != '\0'; ++c) {
         const unsigned char code = static_cast<unsigned char>(*c);
         switch (code) {
-            case '\r': out += "\\r"; break;
-            case '\n': out += "\\n"; break;
-            case '\t': out += "\\t"; break;
-            case '"': out += "\\\""; break;
-            case '\\': out += "\\\\"; break;
-            default:
-                if (code < 32 || code >= 127) {
-                    char hex[5];
-                    std::snprintf(hex, sizeof hex, "\\x%02X", code);
-                    out += hex;
-                } else {
-                    out += *c;
-                }
+        case '\r':
+            out += "\\r";
+            break;
+        case '\n':
+            out += "\\n";
+            break;
+        case '\t':
+            out += "\\t";
+            break;
+        case '"':
+            out += "\\\"";
+            break;
+        case '\\':
+            out += "\\\\";
+            break;
+        default:
+            if (code < 32 || code >= 127) {
+                char hex[5];
+                std::snprintf(hex, sizeof hex, "\\x%02X", code);
+                out += hex;
+            } else {
+                out += *c;
+            }
         }
     }
     out += '"';

@@ -91,8 +91,7 @@ int32_t toStation(const std::string& word) {
     return station;
 }
 
-void expectCount(const std::vector<std::string>& words, std::size_t arguments,
-                 const char* what) {
+void expectCount(const std::vector<std::string>& words, std::size_t arguments, const char* what) {
     if (words.size() - 1 != arguments) {
         throw LineError{"\"" + words[0] + "\" needs " + std::to_string(arguments) +
                         (arguments == 1 ? " argument (" : " arguments (") + what + "), found " +
@@ -100,8 +99,7 @@ void expectCount(const std::vector<std::string>& words, std::size_t arguments,
     }
 }
 
-void expectAtLeast(const std::vector<std::string>& words, std::size_t arguments,
-                   const char* what) {
+void expectAtLeast(const std::vector<std::string>& words, std::size_t arguments, const char* what) {
     if (words.size() - 1 < arguments) {
         throw LineError{"\"" + words[0] + "\" needs at least " + std::to_string(arguments) +
                         (arguments == 1 ? " argument (" : " arguments (") + what + ")"};

@@ -12,38 +12,38 @@ namespace isdsim {
 
 // The data stream of one station.
 struct StationScenario {
-    bool active = false;              // initial active word of the station record
-    float position[3] = {};           // still pose: metres x y z
-    float angles[3] = {};             // still pose: degrees azimuth elevation roll
-    int32_t motionPeriod = 0;         // samples per motion cycle; 0 = still
-    float positionAmplitude[3] = {};  // metres, around the still position
-    float angleAmplitude[3] = {};     // degrees, around the still angles
-    int32_t every = 1;                // a new sample on every nth sample of the unit
-    int32_t buttons[isd::kButtonCount] = {};       // fixed button states
-    int32_t pressPeriod[isd::kButtonCount] = {};   // press pattern per button; 0 = fixed state
-    int32_t pressLength[isd::kButtonCount] = {};   // samples pressed at the start of a period
-    int32_t analog[isd::kAnalogCount] = {};        // fixed analog values
-    int32_t sweepPeriod = 0;          // samples per analog sweep; 0 = fixed values
-    bool hold = false;                // delivers no new sample (set through the control interface)
-    bool neverNewData = false;        // fault: never a sample, the record stays zero
-    bool failGetConfig = false;       // fault: ISD_GetStationConfig fails
-    bool failSetConfig = false;       // fault: ISD_SetStationConfig fails
+    bool active = false;                          // initial active word of the station record
+    float position[3] = {};                       // still pose: metres x y z
+    float angles[3] = {};                         // still pose: degrees azimuth elevation roll
+    int32_t motionPeriod = 0;                     // samples per motion cycle; 0 = still
+    float positionAmplitude[3] = {};              // metres, around the still position
+    float angleAmplitude[3] = {};                 // degrees, around the still angles
+    int32_t every = 1;                            // a new sample on every nth sample of the unit
+    int32_t buttons[isd::kButtonCount] = {};      // fixed button states
+    int32_t pressPeriod[isd::kButtonCount] = {};  // press pattern per button; 0 = fixed state
+    int32_t pressLength[isd::kButtonCount] = {};  // samples pressed at the start of a period
+    int32_t analog[isd::kAnalogCount] = {};       // fixed analog values
+    int32_t sweepPeriod = 0;                      // samples per analog sweep; 0 = fixed values
+    bool hold = false;           // delivers no new sample (set through the control interface)
+    bool neverNewData = false;   // fault: never a sample, the record stays zero
+    bool failGetConfig = false;  // fault: ISD_GetStationConfig fails
+    bool failSetConfig = false;  // fault: ISD_SetStationConfig fails
 };
 
 struct Scenario {
     int32_t trackerType = isd::kTypePrecisionSeries;
     int32_t trackerModel = isd::kModelIs900;
-    int32_t stationCount = 1;         // reported in the hardware information; may exceed 8
-    int32_t port = -1;                // the only port the unit answers on; -1 = any
-    std::string journalPath;          // file the journal is appended to; empty = none
-    double clockRate = 0.0;           // > 0: samples per second of wall time instead of per call
+    int32_t stationCount = 1;  // reported in the hardware information; may exceed 8
+    int32_t port = -1;         // the only port the unit answers on; -1 = any
+    std::string journalPath;   // file the journal is appended to; empty = none
+    double clockRate = 0.0;    // > 0: samples per second of wall time instead of per call
     StationScenario stations[isd::kMaxStations];
 
     bool failOpen = false;
     bool failTrackerConfig = false;
     bool invalidTrackerConfig = false;  // the call succeeds with a zero record (type ISD_NONE)
     bool failHardwareInfo = false;
-    bool invalidHardwareInfo = false;   // the call succeeds with the valid byte 0
+    bool invalidHardwareInfo = false;  // the call succeeds with the valid byte 0
     bool failHeadingReset = false;
     std::vector<int32_t> failScriptCalls;  // 1-based numbers of ISD_SendScript calls that fail
 

@@ -84,13 +84,12 @@ TRACK_EXPORT int32_t TRACK_CDECL isdsim_setButtons(int32_t handle, int32_t stati
 
 // Sets the two analog values of the station and stops its analog sweep. The values are
 // delivered as signed 16-bit words unchanged, so values outside 0 to 255 can be tested.
-TRACK_EXPORT int32_t TRACK_CDECL isdsim_setAnalog(int32_t handle, int32_t station,
-                                                  int32_t first, int32_t second);
+TRACK_EXPORT int32_t TRACK_CDECL isdsim_setAnalog(int32_t handle, int32_t station, int32_t first,
+                                                  int32_t second);
 
 // hold non-zero: the station delivers no new sample; its record keeps its last bytes with
 // the new-data flag 0. hold 0: it delivers again from the next ISD_GetData.
-TRACK_EXPORT int32_t TRACK_CDECL isdsim_holdStation(int32_t handle, int32_t station,
-                                                    int32_t hold);
+TRACK_EXPORT int32_t TRACK_CDECL isdsim_holdStation(int32_t handle, int32_t station, int32_t hold);
 
 // Adds samples (>= 0) to the unit's sample counter without an ISD_GetData call, as if the
 // unit had produced them meanwhile. Handle 0 advances every open unit.

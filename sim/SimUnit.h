@@ -42,9 +42,9 @@ private:
     int32_t commPort = 0;
     Scenario unitScenario;
     uint64_t openedAt;
-    int64_t dataCalls = 0;      // ISD_GetData calls so far
-    int64_t sampleOffset = 0;   // samples added by the control interface
-    int32_t scriptCalls = 0;    // ISD_SendScript calls so far
+    int64_t dataCalls = 0;     // ISD_GetData calls so far
+    int64_t sampleOffset = 0;  // samples added by the control interface
+    int32_t scriptCalls = 0;   // ISD_SendScript calls so far
     unsigned char trackerRecord[isd::kTrackerConfigSize] = {};
     unsigned char stationRecords[isd::kMaxStations][isd::kStationConfigSize] = {};
     unsigned char dataBlock[isd::kDataBlockSize] = {};

@@ -178,8 +178,7 @@ bool Simulator::advance(int32_t handle, int32_t samples) {
     return true;
 }
 
-bool Simulator::stationConfigWord(int32_t handle, int32_t station, int32_t offset,
-                                  int32_t& value) {
+bool Simulator::stationConfigWord(int32_t handle, int32_t station, int32_t offset, int32_t& value) {
     std::lock_guard<std::mutex> guard(mutex);
     SimUnit* unit = find(handle);
     if (unit == nullptr || station < 1 || station > isd::kMaxStations || offset < 0 ||
@@ -198,9 +197,9 @@ int32_t Simulator::openTracker(void* parentWindow, int32_t port, int32_t infoScr
     std::string note;
     const int32_t handle = openUnit(port, note);
     journalCall(std::string("ISD_OpenTracker window=") + (parentWindow ? "set" : "0") +
-               " port=" + number(port) + " infoscreen=" + number(infoScreen) +
-               " verbose=" + number(verbose),
-           handle, note);
+                    " port=" + number(port) + " infoscreen=" + number(infoScreen) +
+                    " verbose=" + number(verbose),
+                handle, note);
     return handle;
 }
 
@@ -208,8 +207,8 @@ int32_t Simulator::openAllTrackers(void* parentWindow, int32_t* handles, int32_t
                                    int32_t verbose) {
     std::lock_guard<std::mutex> guard(mutex);
     const std::string call = std::string("ISD_OpenAllTrackers window=") +
-                             (parentWindow ? "set" : "0") + " infoscreen=" +
-                             number(infoScreen) + " verbose=" + number(verbose);
+                             (parentWindow ? "set" : "0") + " infoscreen=" + number(infoScreen) +
+                             " verbose=" + number(verbose);
     if (handles == nullptr) {
         journalCall(call, 0, kNullRecord);
         return 0;
@@ -228,7 +227,7 @@ int32_t Simulator::closeTracker(int32_t handle) {
     std::lock_guard<std::mutex> guard(mutex);
     const bool found = units.erase(handle) != 0;
     journalCall("ISD_CloseTracker" + handleArgument(handle), found ? 1 : 0,
-           found ? "" : kUnknownHandle);
+                found ? "" : kUnknownHandle);
     return found ? 1 : 0;
 }
 

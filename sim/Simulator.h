@@ -28,15 +28,14 @@ public:
     int32_t getTrackerConfig(int32_t handle, void* record, int32_t verbose);
     int32_t setTrackerConfig(int32_t handle, const void* record, int32_t verbose);
     int32_t getStationConfig(int32_t handle, void* record, int32_t station, int32_t verbose);
-    int32_t setStationConfig(int32_t handle, const void* record, int32_t station,
-                             int32_t verbose);
+    int32_t setStationConfig(int32_t handle, const void* record, int32_t station, int32_t verbose);
     int32_t getData(int32_t handle, void* block);
     int32_t getCameraData(int32_t handle, void* block);
     int32_t sendScript(int32_t handle, const char* text);
     int32_t resetHeading(int32_t handle, int32_t station);
     int32_t boresight(int32_t handle, int32_t station, int32_t set);
-    int32_t boresightReferenced(int32_t handle, int32_t station, float azimuth,
-                                float elevation, float roll);
+    int32_t boresightReferenced(int32_t handle, int32_t station, float azimuth, float elevation,
+                                float roll);
     int32_t getTime(int32_t handle, float* seconds);
     int32_t configureFromFile(int32_t handle, const char* path);
     int32_t auxOutput(int32_t handle, int32_t station, const uint8_t* bytes, int32_t length);

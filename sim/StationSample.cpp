@@ -41,8 +41,8 @@ StationSample sampleAt(const StationScenario& station, int64_t n, float headingO
 
     for (int j = 0; j < isd::kButtonCount; ++j) {
         const int32_t period = station.pressPeriod[j];
-        sample.buttons[j] = period > 0 ? (n % period < station.pressLength[j] ? 1 : 0)
-                                       : station.buttons[j];
+        sample.buttons[j] =
+            period > 0 ? (n % period < station.pressLength[j] ? 1 : 0) : station.buttons[j];
     }
 
     if (station.sweepPeriod > 0) {

@@ -20,13 +20,12 @@ extern "C" {
 
 int32_t TRACK_CDECL ISD_OpenTracker(void* parentWindow, int32_t commPort, int32_t infoScreen,
                                     int32_t verbose) {
-    return guarded([&](Simulator& s) {
-        return s.openTracker(parentWindow, commPort, infoScreen, verbose);
-    });
+    return guarded(
+        [&](Simulator& s) { return s.openTracker(parentWindow, commPort, infoScreen, verbose); });
 }
 
-int32_t TRACK_CDECL ISD_OpenAllTrackers(void* parentWindow, int32_t* handles,
-                                        int32_t infoScreen, int32_t verbose) {
+int32_t TRACK_CDECL ISD_OpenAllTrackers(void* parentWindow, int32_t* handles, int32_t infoScreen,
+                                        int32_t verbose) {
     return guarded([&](Simulator& s) {
         return s.openAllTrackers(parentWindow, handles, infoScreen, verbose);
     });

@@ -45,8 +45,8 @@ bool CCalibH::evaluate(TrackerPose* pose) {
     if (pose == nullptr) {
         return false;
     }
-    const auto calibEvaluate = reinterpret_cast<CalibEvaluateFunction>(
-        getProcAddrCached("calib_evaluate", kEvaluateSlot));
+    const auto calibEvaluate =
+        reinterpret_cast<CalibEvaluateFunction>(getProcAddrCached("calib_evaluate", kEvaluateSlot));
     if (calibEvaluate == nullptr) {
         return false;
     }

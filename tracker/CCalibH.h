@@ -47,7 +47,7 @@ public:
 private:
     void releaseArgs();
 
-    void* handle = nullptr;          // calib_init's result, given back unchanged
-    char* args[kMaxArgs] = {};       // own heap copies of the arguments
-    int32_t argCount = 0;            // valid entries in args
+    void* handle = nullptr;     // calib_init's result, given back unchanged
+    char* args[kMaxArgs] = {};  // own heap copies of the arguments
+    int32_t argCount = 0;       // valid entries in args
 };

@@ -48,11 +48,11 @@ public:
     // printCave. Leaves std::cout in fixed notation with 3 decimals once a matrix is shown.
     bool printInfo(bool printCave = true) const;
 
-    bool ownsPrinter = true;                     // printer is deleted with the object
-    uint32_t trackerCount = 0;                   // rows in trackers
-    TrackerEntry* trackers = nullptr;            // owned array, row i at trackers[i - 1]
-    bool inputConnector = true;                  // orders refused, CAVE options accepted
-    Matrix4 transmitterOffset = kZeroMatrix;     // offset kind (feet)
+    bool ownsPrinter = true;                  // printer is deleted with the object
+    uint32_t trackerCount = 0;                // rows in trackers
+    TrackerEntry* trackers = nullptr;         // owned array, row i at trackers[i - 1]
+    bool inputConnector = true;               // orders refused, CAVE options accepted
+    Matrix4 transmitterOffset = kZeroMatrix;  // offset kind (feet)
     Matrix4 transmitterRotation = kIdentityMatrix;
     Matrix4 transmitterTransform = kIdentityMatrix;  // makeTransform(rotation, offset)
     bool transmitterOffsetSet = false;

@@ -15,6 +15,4 @@ char* duplicateString(const char* text) {
     return copy;
 }
 
-void freeString(char* text) {
-    std::free(text);
-}
+void freeString(char* text) { std::free(text); }

@@ -109,9 +109,8 @@ Matrix4 makeAxisAngleMatrix(float ax, float ay, float az, float angleDegrees) {
     }
     const double t = 1.0 - c;
     const double values[9] = {
-        c + x * x * t,     x * y * t + z * s, x * z * t - y * s,
-        x * y * t - z * s, c + y * y * t,     y * z * t + x * s,
-        x * z * t + y * s, y * z * t - x * s, c + z * z * t,
+        c + x * x * t,     x * y * t + z * s, x * z * t - y * s, x * y * t - z * s, c + y * y * t,
+        y * z * t + x * s, x * z * t + y * s, y * z * t - x * s, c + z * z * t,
     };
     float stored[9];
     for (int i = 0; i < 9; ++i) {

@@ -26,9 +26,7 @@ struct LineOutcome {
 
 constexpr LineOutcome kApplied = {LineOutcome::Applied, nullptr};
 
-LineOutcome failure(const char* reason) {
-    return {LineOutcome::Failed, reason};
-}
+LineOutcome failure(const char* reason) { return {LineOutcome::Failed, reason}; }
 
 // Reads count numeric arguments starting at first (0-based index into args); false at the
 // first argument that is not a number.
@@ -51,11 +49,8 @@ bool unitFactor(const char* name, float* factor) {
         float factor;
     };
     static const Unit units[] = {
-        {"feet", 1.0f},
-        {"inches", 0.083333336f},
-        {"meters", 3.28084f},
-        {"m", 3.28084f},
-        {"cm", 0.0328084f},
+        {"feet", 1.0f},  {"inches", 0.083333336f}, {"meters", 3.28084f},
+        {"m", 3.28084f}, {"cm", 0.0328084f},
     };
     for (const Unit& unit : units) {
         if (compareNoCase(name, unit.name) == 0) {
@@ -254,8 +249,7 @@ struct Keyword {
 const Keyword kKeywords[] = {
     {"transmitteroffset", "TransmitterOffset at line ", transmitterOffset},
     {"transmitterrotation", "TransmitterRotation at line ", transmitterRotation},
-    {"transmitterrotationmatrix", "TransmitterRotationMatrix at line ",
-     transmitterRotationMatrix},
+    {"transmitterrotationmatrix", "TransmitterRotationMatrix at line ", transmitterRotationMatrix},
     {"sensoroffset", "SensorOffset at line ", sensorOffset},
     {"sensortranslation", "SensorTranslation at line ", sensorTranslation},
     {"sensorrotation", "SensorRotation at line ", sensorRotation},
@@ -306,8 +300,8 @@ bool CTraCommonH::updateLookUpTable(CConfigH* config) {
         case LineOutcome::OrderRefused:
             allApplied = false;
             printer->error("", false);
-            std::cout << "Can not change the order on input connector at line "
-                      << option.lineNumber << ".";
+            std::cout << "Can not change the order on input connector at line " << option.lineNumber
+                      << ".";
             endMessageLine();
             break;
         case LineOutcome::Failed:

@@ -2,7 +2,7 @@
 #pragma once
 
 struct TrackerPose {
-    float x;     // position, host unit (the driver delivers feet)
+    float x;  // position, host unit (the driver delivers feet)
     float y;
     float z;
     float azim;  // degrees, rotation about the y axis

@@ -16,13 +16,13 @@
 namespace isd {
 
 // --- Units and stations ----------------------------------------------------------------
-constexpr int32_t kMaxStations = 8;   // stations 1 to 8 per unit
-constexpr int32_t kMaxUnits = 8;      // handles written by ISD_OpenAllTrackers
+constexpr int32_t kMaxStations = 8;  // stations 1 to 8 per unit
+constexpr int32_t kMaxUnits = 8;     // handles written by ISD_OpenAllTrackers
 
 // --- Tracker configuration record (ISD_GetTrackerConfig, ISD_SetTrackerConfig) ---------
-constexpr std::size_t kTrackerConfigSize = 256;   // callers pass at least this many bytes
-constexpr std::size_t kTrackerTypeOffset = 4;     // word: one of the TrackerType values
-constexpr std::size_t kTrackerModelOffset = 8;    // word: one of the TrackerModel values
+constexpr std::size_t kTrackerConfigSize = 256;  // callers pass at least this many bytes
+constexpr std::size_t kTrackerTypeOffset = 4;    // word: one of the TrackerType values
+constexpr std::size_t kTrackerModelOffset = 8;   // word: one of the TrackerModel values
 
 enum TrackerType : int32_t {
     kTypeNone = 0,             // ISD_NONE: no unit or an uninitialised one
@@ -31,39 +31,40 @@ enum TrackerType : int32_t {
 };
 
 enum TrackerModel : int32_t {
-    kModelIs300 = 1,          // IS-300 Series
-    kModelIs600 = 2,          // IS-600 Series (ISD_IS600)
-    kModelIs900 = 3,          // IS-900 Series (ISD_900)
-    kModelInterTrax30 = 4,    // InterTrax 30
-    kModelInterTrax2 = 5,     // InterTrax2
-    kModelInterTraxLs = 6,    // InterTraxLS
-    kModelInterTraxLc = 7,    // InterTraxLC
-    kModelInertiaCube2 = 8,   // InertiaCube2 (ISD_ICUBE2)
-    kModelInertiaCube2Pro = 9,// InertiaCube2 Pro (ISD_ICUBE2_PRO)
-    kModelIs1200 = 10,        // IS-1200 Series
+    kModelIs300 = 1,            // IS-300 Series
+    kModelIs600 = 2,            // IS-600 Series (ISD_IS600)
+    kModelIs900 = 3,            // IS-900 Series (ISD_900)
+    kModelInterTrax30 = 4,      // InterTrax 30
+    kModelInterTrax2 = 5,       // InterTrax2
+    kModelInterTraxLs = 6,      // InterTraxLS
+    kModelInterTraxLc = 7,      // InterTraxLC
+    kModelInertiaCube2 = 8,     // InertiaCube2 (ISD_ICUBE2)
+    kModelInertiaCube2Pro = 9,  // InertiaCube2 Pro (ISD_ICUBE2_PRO)
+    kModelIs1200 = 10,          // IS-1200 Series
 };
 
 // --- Hardware information record (ISD_GetSystemHardwareInfo) ---------------------------
 constexpr std::size_t kHardwareInfoSize = 852;
-constexpr std::size_t kHardwareValidOffset = 0;          // byte: non-zero when the record is valid
-constexpr std::size_t kHardwareStationCountOffset = 208; // word: stations the unit reports
+constexpr std::size_t kHardwareValidOffset = 0;           // byte: non-zero when the record is valid
+constexpr std::size_t kHardwareStationCountOffset = 208;  // word: stations the unit reports
 
 // --- Station configuration record (ISD_GetStationConfig, ISD_SetStationConfig) ---------
 constexpr std::size_t kStationConfigSize = 96;
-constexpr std::size_t kStationActiveOffset = 4;      // word: non-zero when the station is active
-constexpr std::size_t kStationWord28Offset = 28;     // word: the driver writes 1
-constexpr std::size_t kStationControllerOffset = 36; // word: the driver writes 1 for a wand station
-constexpr std::size_t kStationWord40Offset = 40;     // word: the driver writes 0
+constexpr std::size_t kStationActiveOffset = 4;   // word: non-zero when the station is active
+constexpr std::size_t kStationWord28Offset = 28;  // word: the driver writes 1
+constexpr std::size_t kStationControllerOffset =
+    36;                                           // word: the driver writes 1 for a wand station
+constexpr std::size_t kStationWord40Offset = 40;  // word: the driver writes 0
 
 // --- Data block (ISD_GetData): eight station records back to back -----------------------
-constexpr std::size_t kStationDataSize = 136;                       // one station's record
+constexpr std::size_t kStationDataSize = 136;                            // one station's record
 constexpr std::size_t kDataBlockSize = kStationDataSize * kMaxStations;  // 1088 bytes
-constexpr std::size_t kNewDataOffset = 1;        // byte: 1 when the record holds a new sample
-constexpr std::size_t kAnglesOffset = 4;         // 3 floats, degrees: azimuth, elevation, roll
-constexpr std::size_t kPositionOffset = 20;      // 3 floats, metres: x, y, z
-constexpr std::size_t kButtonsOffset = 36;       // 8 words, non-zero = pressed
+constexpr std::size_t kNewDataOffset = 1;    // byte: 1 when the record holds a new sample
+constexpr std::size_t kAnglesOffset = 4;     // 3 floats, degrees: azimuth, elevation, roll
+constexpr std::size_t kPositionOffset = 20;  // 3 floats, metres: x, y, z
+constexpr std::size_t kButtonsOffset = 36;   // 8 words, non-zero = pressed
 constexpr int32_t kButtonCount = 8;
-constexpr std::size_t kAnalogOffset = 68;        // 2 signed 16-bit values, 0 to 255 expected
+constexpr std::size_t kAnalogOffset = 68;  // 2 signed 16-bit values, 0 to 255 expected
 constexpr int32_t kAnalogCount = 2;
 
 // Byte offset of station s (1 to 8) in the data block.
@@ -72,7 +73,7 @@ constexpr std::size_t stationDataOffset(int32_t station) {
 }
 
 // --- Other records of the entry points the driver does not call --------------------------
-constexpr std::size_t kCommInfoSize = 64;       // ISD_GetCommInfo: word 0 port, word 4 baud rate
+constexpr std::size_t kCommInfoSize = 64;  // ISD_GetCommInfo: word 0 port, word 4 baud rate
 constexpr std::size_t kCameraDataSize = 64 * kMaxStations;  // ISD_GetCameraData: 64 bytes a station
 
 // --- Record accessors (unaligned, machine byte order) -----------------------------------
@@ -127,8 +128,8 @@ TRACK_EXPORT int32_t TRACK_CDECL ISD_GetTrackerConfig(int32_t handle, void* reco
 TRACK_EXPORT int32_t TRACK_CDECL ISD_SetTrackerConfig(int32_t handle, const void* record,
                                                       int32_t verbose);
 // Fills a 96-byte station configuration record of station 1 to 8.
-TRACK_EXPORT int32_t TRACK_CDECL ISD_GetStationConfig(int32_t handle, void* record,
-                                                      int32_t station, int32_t verbose);
+TRACK_EXPORT int32_t TRACK_CDECL ISD_GetStationConfig(int32_t handle, void* record, int32_t station,
+                                                      int32_t verbose);
 // Writes a 96-byte station configuration record of station 1 to 8.
 TRACK_EXPORT int32_t TRACK_CDECL ISD_SetStationConfig(int32_t handle, const void* record,
                                                       int32_t station, int32_t verbose);
@@ -187,11 +188,14 @@ using GetSystemHardwareInfoFn = int32_t(TRACK_CDECL*)(int32_t, void*);
 // The twenty exported names, in the order of the declarations above.
 constexpr int32_t kEntryPointCount = 20;
 constexpr const char* kEntryPointNames[kEntryPointCount] = {
-    "ISD_OpenTracker",       "ISD_OpenAllTrackers",     "ISD_CloseTracker",
-    "ISD_NumOpenTrackers",   "ISD_GetCommInfo",         "ISD_GetTrackerConfig",
-    "ISD_SetTrackerConfig",  "ISD_GetStationConfig",    "ISD_SetStationConfig",
-    "ISD_GetData",           "ISD_GetCameraData",       "ISD_SendScript",
-    "ISD_ResetHeading",      "ISD_Boresight",           "ISD_BoresightReferenced",
-    "ISD_GetTime",           "ISD_ConfigureFromFile",   "ISD_AuxOutput",
-    "ISD_UdpBroadcastData",  "ISD_GetSystemHardwareInfo"};
+    "ISD_OpenTracker",         "ISD_OpenAllTrackers",
+    "ISD_CloseTracker",        "ISD_NumOpenTrackers",
+    "ISD_GetCommInfo",         "ISD_GetTrackerConfig",
+    "ISD_SetTrackerConfig",    "ISD_GetStationConfig",
+    "ISD_SetStationConfig",    "ISD_GetData",
+    "ISD_GetCameraData",       "ISD_SendScript",
+    "ISD_ResetHeading",        "ISD_Boresight",
+    "ISD_BoresightReferenced", "ISD_GetTime",
+    "ISD_ConfigureFromFile",   "ISD_AuxOutput",
+    "ISD_UdpBroadcastData",    "ISD_GetSystemHardwareInfo"};
 }  // namespace isd

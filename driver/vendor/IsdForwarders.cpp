@@ -22,11 +22,11 @@ int32_t TRACK_CDECL ISD_OpenTracker(void* parentWindow, int32_t commPort, int32_
     });
 }
 
-int32_t TRACK_CDECL ISD_OpenAllTrackers(void* parentWindow, int32_t* handles,
-                                        int32_t infoScreen, int32_t verbose) {
+int32_t TRACK_CDECL ISD_OpenAllTrackers(void* parentWindow, int32_t* handles, int32_t infoScreen,
+                                        int32_t verbose) {
     return vendor().open([&]() {
-        return vendor().call<isd::OpenAllTrackersFn>(Entry::OpenAllTrackers, parentWindow,
-                                                     handles, infoScreen, verbose);
+        return vendor().call<isd::OpenAllTrackersFn>(Entry::OpenAllTrackers, parentWindow, handles,
+                                                     infoScreen, verbose);
     });
 }
 
@@ -41,25 +41,23 @@ int32_t TRACK_CDECL ISD_GetCommInfo(int32_t handle, void* record) {
 }
 
 int32_t TRACK_CDECL ISD_GetTrackerConfig(int32_t handle, void* record, int32_t verbose) {
-    return vendor().call<isd::GetTrackerConfigFn>(Entry::GetTrackerConfig, handle, record,
-                                                  verbose);
+    return vendor().call<isd::GetTrackerConfigFn>(Entry::GetTrackerConfig, handle, record, verbose);
 }
 
 int32_t TRACK_CDECL ISD_SetTrackerConfig(int32_t handle, const void* record, int32_t verbose) {
-    return vendor().call<isd::SetTrackerConfigFn>(Entry::SetTrackerConfig, handle, record,
-                                                  verbose);
+    return vendor().call<isd::SetTrackerConfigFn>(Entry::SetTrackerConfig, handle, record, verbose);
 }
 
 int32_t TRACK_CDECL ISD_GetStationConfig(int32_t handle, void* record, int32_t station,
                                          int32_t verbose) {
-    return vendor().call<isd::GetStationConfigFn>(Entry::GetStationConfig, handle, record,
-                                                  station, verbose);
+    return vendor().call<isd::GetStationConfigFn>(Entry::GetStationConfig, handle, record, station,
+                                                  verbose);
 }
 
 int32_t TRACK_CDECL ISD_SetStationConfig(int32_t handle, const void* record, int32_t station,
                                          int32_t verbose) {
-    return vendor().call<isd::SetStationConfigFn>(Entry::SetStationConfig, handle, record,
-                                                  station, verbose);
+    return vendor().call<isd::SetStationConfigFn>(Entry::SetStationConfig, handle, record, station,
+                                                  verbose);
 }
 
 int32_t TRACK_CDECL ISD_GetData(int32_t handle, void* block) {
@@ -84,8 +82,8 @@ int32_t TRACK_CDECL ISD_Boresight(int32_t handle, int32_t station, int32_t set) 
 
 int32_t TRACK_CDECL ISD_BoresightReferenced(int32_t handle, int32_t station, float azimuth,
                                             float elevation, float roll) {
-    return vendor().call<isd::BoresightReferencedFn>(Entry::BoresightReferenced, handle,
-                                                     station, azimuth, elevation, roll);
+    return vendor().call<isd::BoresightReferencedFn>(Entry::BoresightReferenced, handle, station,
+                                                     azimuth, elevation, roll);
 }
 
 int32_t TRACK_CDECL ISD_GetTime(int32_t handle, float* seconds) {
@@ -102,8 +100,7 @@ int32_t TRACK_CDECL ISD_AuxOutput(int32_t handle, int32_t station, const uint8_t
 }
 
 int32_t TRACK_CDECL ISD_UdpBroadcastData(int32_t handle, int32_t udpPort, const void* block) {
-    return vendor().call<isd::UdpBroadcastDataFn>(Entry::UdpBroadcastData, handle, udpPort,
-                                                  block);
+    return vendor().call<isd::UdpBroadcastDataFn>(Entry::UdpBroadcastData, handle, udpPort, block);
 }
 
 int32_t TRACK_CDECL ISD_GetSystemHardwareInfo(int32_t handle, void* record) {

@@ -13,10 +13,26 @@ namespace isd {
 
 // Slots of the entry points, in the order of isd::kEntryPointNames (IsdApi.h).
 enum class Entry : int32_t {
-    OpenTracker, OpenAllTrackers, CloseTracker, NumOpenTrackers, GetCommInfo,
-    GetTrackerConfig, SetTrackerConfig, GetStationConfig, SetStationConfig, GetData,
-    GetCameraData, SendScript, ResetHeading, Boresight, BoresightReferenced, GetTime,
-    ConfigureFromFile, AuxOutput, UdpBroadcastData, GetSystemHardwareInfo,
+    OpenTracker,
+    OpenAllTrackers,
+    CloseTracker,
+    NumOpenTrackers,
+    GetCommInfo,
+    GetTrackerConfig,
+    SetTrackerConfig,
+    GetStationConfig,
+    SetStationConfig,
+    GetData,
+    GetCameraData,
+    SendScript,
+    ResetHeading,
+    Boresight,
+    BoresightReferenced,
+    GetTime,
+    ConfigureFromFile,
+    AuxOutput,
+    UdpBroadcastData,
+    GetSystemHardwareInfo,
 };
 
 // The loader calls the forwarders make; the platform layer's by default. Tests replace

@@ -15,8 +15,8 @@ bool readNumbers(const std::string& text, std::vector<double>& values) {
     size_t start = 0;
     while (true) {
         const size_t comma = text.find(',', start);
-        const std::string item = text.substr(start, comma == std::string::npos ? std::string::npos
-                                                                                : comma - start);
+        const std::string item =
+            text.substr(start, comma == std::string::npos ? std::string::npos : comma - start);
         if (item.empty()) return false;
         char* end = nullptr;
         const double value = std::strtod(item.c_str(), &end);
@@ -52,7 +52,8 @@ bool parseCalibArguments(char* const* args, int32_t count, CalibSettings& settin
         double* target = nullptr;
         if (name == "offset" && values.size() == 3) target = settings.offset;
         else if (name == "angles" && values.size() == 3) target = settings.angles;
-        else if (name == "scale" && (values.size() == 3 || values.size() == 1)) target = settings.scale;
+        else if (name == "scale" && (values.size() == 3 || values.size() == 1))
+            target = settings.scale;
         if (target == nullptr) {
             problem = "argument " + std::to_string(i + 1) + " \"" + arg +
                       "\" is not one of offset=dx,dy,dz, scale=s, scale=sx,sy,sz or "

@@ -34,8 +34,7 @@ void PrintTo(const ParserCase& c, std::ostream* out) { *out << c.name; }
 
 uint32_t lineNumber(size_t index) { return static_cast<uint32_t>(7 + 10 * index); }
 
-void buildDefaults(CConCommonH& settings, bool limitIdsToCounts)
-{
+void buildDefaults(CConCommonH& settings, bool limitIdsToCounts) {
     ASSERT_TRUE(settings.allocateControllers(8, limitIdsToCounts));
     for (uint32_t id = 1; id <= 3; ++id) {
         ASSERT_TRUE(settings.setController(id, id, 2, 8));
@@ -45,43 +44,37 @@ void buildDefaults(CConCommonH& settings, bool limitIdsToCounts)
 
 void limitOff(CConCommonH& settings) { buildDefaults(settings, false); }
 void offConnector(CConCommonH& settings) { settings.inputConnector = false; }
-void offConnectorTwoOutputs(CConCommonH& settings)
-{
+void offConnectorTwoOutputs(CConCommonH& settings) {
     settings.inputConnector = false;
     settings.outputControllerCount = 2;
 }
 
-const ControllerEntry& row(const CConCommonH& settings, uint32_t id)
-{
+const ControllerEntry& row(const CConCommonH& settings, uint32_t id) {
     return *settings.controller(id);
 }
 
 // The first elements of an order as given, all others 0.
-void expectOrder(const uint32_t (&order)[32], const std::vector<uint32_t>& head)
-{
+void expectOrder(const uint32_t (&order)[32], const std::vector<uint32_t>& head) {
     for (uint32_t k = 0; k < 32; ++k) {
         EXPECT_EQ(order[k], k < head.size() ? head[k] : 0u) << "element " << k;
     }
 }
 
-void expectScale(const float (&scale)[kScaleCoefficients], float a, float b, float c, float d)
-{
+void expectScale(const float (&scale)[kScaleCoefficients], float a, float b, float c, float d) {
     EXPECT_EQ(scale[kScaleA], a);
     EXPECT_EQ(scale[kScaleB], b);
     EXPECT_EQ(scale[kScaleC], c);
     EXPECT_EQ(scale[kScaleD], d);
 }
 
-void expectOutputs(const CConCommonH& settings, const std::vector<uint32_t>& outputs)
-{
+void expectOutputs(const CConCommonH& settings, const std::vector<uint32_t>& outputs) {
     for (uint32_t id = 1; id <= 8; ++id) {
         EXPECT_EQ(row(settings, id).outputId, id <= outputs.size() ? outputs[id - 1] : 0u)
             << "controller " << id;
     }
 }
 
-void expectSameTable(const CConCommonH& actual, const CConCommonH& expected)
-{
+void expectSameTable(const CConCommonH& actual, const CConCommonH& expected) {
     ASSERT_EQ(actual.controllerCount(), expected.controllerCount());
     for (uint32_t id = 1; id <= expected.controllerCount(); ++id) {
         SCOPED_TRACE(testing::Message() << "controller " << id);
@@ -103,42 +96,60 @@ void expectSameTable(const CConCommonH& actual, const CConCommonH& expected)
 
 // Order arguments: head, then count zeros, then tail.
 std::vector<std::string> withZeros(std::vector<std::string> head, int count,
-                                   const std::vector<std::string>& tail)
-{
+                                   const std::vector<std::string>& tail) {
     head.insert(head.end(), static_cast<size_t>(count), "0");
     head.insert(head.end(), tail.begin(), tail.end());
     return head;
 }
 
-const std::vector<ParserCase>& parserCases()
-{
+const std::vector<ParserCase>& parserCases() {
     static const std::vector<ParserCase> cases = {
         {"NoControllerOptionsConsumeNothing",
          {{"port", {"1"}}, {"verbose", {}}, {"position", {"1", "[0,0,0]"}}},
-         true, {}, {0, 0, 0}, nullptr, nullptr},
+         true,
+         {},
+         {0, 0, 0},
+         nullptr,
+         nullptr},
 
         // Orders.
         {"ValuatorOrderSwapsTwoValuators",
-         {{"valuatororder", {"1", "2", "1"}}}, true, {}, {1}, nullptr,
+         {{"valuatororder", {"1", "2", "1"}}},
+         true,
+         {},
+         {1},
+         nullptr,
          [](const CConCommonH& s) {
              EXPECT_EQ(row(s, 1).valuatorCount, 2u);
              expectOrder(row(s, 1).valuatorOrder, {2, 1});
              expectOrder(row(s, 2).valuatorOrder, {1, 2});
          }},
         {"KeywordInCapitalsKeepsOnlyTheNamedValuator",
-         {{"ValuatorORDER", {"2", "1"}}}, true, {}, {1}, nullptr,
+         {{"ValuatorORDER", {"2", "1"}}},
+         true,
+         {},
+         {1},
+         nullptr,
          [](const CConCommonH& s) {
              EXPECT_EQ(row(s, 2).valuatorCount, 1u);
              expectOrder(row(s, 2).valuatorOrder, {1});
          }},
         {"ControllerAloneDeliversNoValuator",
-         {{"valuatororder", {"1"}}}, true, {}, {1}, nullptr,
+         {{"valuatororder", {"1"}}},
+         true,
+         {},
+         {1},
+         nullptr,
          [](const CConCommonH& s) {
              EXPECT_EQ(row(s, 1).valuatorCount, 0u);
              expectOrder(row(s, 1).valuatorOrder, {});
          }},
         {"ButtonOrderZeroLeavesAnOutputEmpty",
-         {{"buttonorder", {"2", "0", "1"}}}, true, {}, {1}, nullptr,
+         {{"buttonorder", {"2", "0", "1"}}},
+         true,
+         {},
+         {1},
+         nullptr,
          [](const CConCommonH& s) {
              // Real button 1 becomes output 2; real buttons 2 to 8 are no longer read.
              EXPECT_EQ(row(s, 2).buttonCount, 1u);
@@ -146,7 +157,11 @@ const std::vector<ParserCase>& parserCases()
              EXPECT_EQ(row(s, 1).buttonCount, 8u);
          }},
         {"ZerosMayRepeat",
-         {{"valuatororder", {"1", "1", "0", "0", "2"}}}, true, {}, {1}, nullptr,
+         {{"valuatororder", {"1", "1", "0", "0", "2"}}},
+         true,
+         {},
+         {1},
+         nullptr,
          [](const CConCommonH& s) {
              EXPECT_EQ(row(s, 1).valuatorCount, 2u);
              expectOrder(row(s, 1).valuatorOrder, {1, 4});
@@ -156,17 +171,29 @@ const std::vector<ParserCase>& parserCases()
          false,
          {"Same ID found more than once in Order option at line 7.",
           "Same ID found more than once in Order option at line 17."},
-         {0, 0}, nullptr, nullptr},
+         {0, 0},
+         nullptr,
+         nullptr},
         {"SameIdIsFoundBeforeTheRange",
-         {{"buttonorder", {"1", "9", "9"}}}, false,
-         {"Same ID found more than once in Order option at line 7."}, {0}, nullptr, nullptr},
+         {{"buttonorder", {"1", "9", "9"}}},
+         false,
+         {"Same ID found more than once in Order option at line 7."},
+         {0},
+         nullptr,
+         nullptr},
         {"LimitOnRefusesNumbersAboveTheCount",
-         {{"valuatororder", {"1", "1", "3"}}, {"buttonorder", {"1", "9"}}}, false,
+         {{"valuatororder", {"1", "1", "3"}}, {"buttonorder", {"1", "9"}}},
+         false,
          {"Invalid ID found in Order option at line 7.",
           "Invalid ID found in Order option at line 17."},
-         {0, 0}, nullptr, nullptr},
+         {0, 0},
+         nullptr,
+         nullptr},
         {"LimitOffAcceptsNumbersUpTo32",
-         {{"valuatororder", {"1", "1", "3"}}, {"buttonorder", {"2", "32"}}}, true, {}, {1, 1},
+         {{"valuatororder", {"1", "1", "3"}}, {"buttonorder", {"2", "32"}}},
+         true,
+         {},
+         {1, 1},
          limitOff,
          [](const CConCommonH& s) {
              EXPECT_EQ(row(s, 1).valuatorCount, 3u);
@@ -177,39 +204,62 @@ const std::vector<ParserCase>& parserCases()
              expectOrder(row(s, 2).buttonOrder, order);
          }},
         {"LimitOffRefuses33",
-         {{"valuatororder", {"1", "33"}}}, false,
-         {"Invalid ID found in Order option at line 7."}, {0}, limitOff, nullptr},
+         {{"valuatororder", {"1", "33"}}},
+         false,
+         {"Invalid ID found in Order option at line 7."},
+         {0},
+         limitOff,
+         nullptr},
         {"NegativeNumbersCountAsTooLarge",
-         {{"valuatororder", {"1", "-1"}}, {"buttonorder", {"1", "1", "-2"}}}, false,
+         {{"valuatororder", {"1", "-1"}}, {"buttonorder", {"1", "1", "-2"}}},
+         false,
          {"Invalid ID found in Order option at line 7.",
           "Invalid ID found in Order option at line 17."},
-         {0, 0}, limitOff, nullptr},
+         {0, 0},
+         limitOff,
+         nullptr},
         {"WordAsOrderValueIsInvalidArg",
-         {{"valuatororder", {"1", "x1"}}, {"buttonorder", {"1", "1", "two"}}}, false,
+         {{"valuatororder", {"1", "x1"}}, {"buttonorder", {"1", "1", "two"}}},
+         false,
          {"Invalid arg found for Order at line 7.", "Invalid arg found for Order at line 17."},
-         {0, 0}, nullptr, nullptr},
+         {0, 0},
+         nullptr,
+         nullptr},
         {"OrderWithoutArgumentsIsIncomplete",
-         {{"buttonorder", {}}, {"valuatororder", {}}}, false,
+         {{"buttonorder", {}}, {"valuatororder", {}}},
+         false,
          {"Incomplete option line found for Order at line 7.",
           "Incomplete option line found for Order at line 17."},
-         {0, 0}, nullptr, nullptr},
+         {0, 0},
+         nullptr,
+         nullptr},
         {"OrderControllerOutOfRange",
          {{"valuatororder", {"0", "1"}}, {"buttonorder", {"9", "1"}}, {"buttonorder", {"-1"}}},
          false,
          {"Invalid controller ID found for Order option at line 7.",
           "Invalid controller ID found for Order option at line 17.",
           "Invalid controller ID found for Order option at line 27."},
-         {0, 0, 0}, nullptr, nullptr},
+         {0, 0, 0},
+         nullptr,
+         nullptr},
         {"RealValuatorNamedAtOutput32IsDelivered",
-         {{"valuatororder", withZeros({"1"}, 31, {"1"})}}, true, {}, {1}, limitOff,
+         {{"valuatororder", withZeros({"1"}, 31, {"1"})}},
+         true,
+         {},
+         {1},
+         limitOff,
          [](const CConCommonH& s) {
              EXPECT_EQ(row(s, 1).valuatorCount, 1u);
              expectOrder(row(s, 1).valuatorOrder, {32});
          }},
         // There is no output valuator 33 to deliver real valuator 1 to.
         {"RealValuatorNamedBeyondOutput32IsRefused",
-         {{"valuatororder", withZeros({"1"}, 32, {"1"})}, {"buttonorder", withZeros({"1"}, 40, {})}},
-         false, {"Too many args found for Order at line 7."}, {0, 1}, limitOff,
+         {{"valuatororder", withZeros({"1"}, 32, {"1"})},
+          {"buttonorder", withZeros({"1"}, 40, {})}},
+         false,
+         {"Too many args found for Order at line 7."},
+         {0, 1},
+         limitOff,
          [](const CConCommonH& s) {
              expectOrder(row(s, 1).valuatorOrder, {1, 2});
              EXPECT_EQ(row(s, 1).buttonCount, 0u);
@@ -218,7 +268,11 @@ const std::vector<ParserCase>& parserCases()
 
         // Scales.
         {"FactorForAllValuators",
-         {{"valuatorscale", {"1", "2.5", "all"}}}, true, {}, {1}, nullptr,
+         {{"valuatorscale", {"1", "2.5", "all"}}},
+         true,
+         {},
+         {1},
+         nullptr,
          [](const CConCommonH& s) {
              for (uint32_t k = 0; k < 32; ++k) {
                  SCOPED_TRACE(k);
@@ -227,14 +281,21 @@ const std::vector<ParserCase>& parserCases()
              }
          }},
         {"AllEndsTheScan",
-         {{"valuatorscale", {"2", "[1,0,0,-0.5]", "1", "ALL", "99", "abc"}}}, true, {}, {1},
+         {{"valuatorscale", {"2", "[1,0,0,-0.5]", "1", "ALL", "99", "abc"}}},
+         true,
+         {},
+         {1},
          nullptr,
          [](const CConCommonH& s) {
              expectScale(row(s, 2).valuatorScale[0], 1, 0, 0, -0.5f);
              expectScale(row(s, 2).valuatorScale[31], 1, 0, 0, -0.5f);
          }},
         {"CoefficientVectorForChosenValuators",
-         {{"valuatorscale", {"1", "[0.5,-1,2,0.25]", "2"}}}, true, {}, {1}, nullptr,
+         {{"valuatorscale", {"1", "[0.5,-1,2,0.25]", "2"}}},
+         true,
+         {},
+         {1},
+         nullptr,
          [](const CConCommonH& s) {
              expectScale(row(s, 1).valuatorScale[0], 0, 0, 1, 0);
              expectScale(row(s, 1).valuatorScale[1], 0.5f, -1, 2, 0.25f);
@@ -244,42 +305,64 @@ const std::vector<ParserCase>& parserCases()
          false,
          {"Incomplete option line found for ValuatorScale at line 7.",
           "Incomplete option line found for ValuatorScale at line 17."},
-         {0, 0}, nullptr, nullptr},
+         {0, 0},
+         nullptr,
+         nullptr},
         {"PlainZeroFactorSilencesTheValuator",
-         {{"valuatorscale", {"1", "0", "1"}}}, true, {}, {1}, nullptr,
+         {{"valuatorscale", {"1", "0", "1"}}},
+         true,
+         {},
+         {1},
+         nullptr,
          [](const CConCommonH& s) {
              expectScale(row(s, 1).valuatorScale[0], 0, 0, 0, 0);
              expectScale(row(s, 1).valuatorScale[1], 0, 0, 1, 0);
              EXPECT_EQ(s.scaleValuator(1, 1, 0.75f), 0.0f);
          }},
         {"WordAsFactorIsInvalidArg",
-         {{"valuatorscale", {"1", "abc", "1"}}}, false,
-         {"Invalid arg found for ValuatorScale at line 7."}, {0}, nullptr, nullptr},
+         {{"valuatorscale", {"1", "abc", "1"}}},
+         false,
+         {"Invalid arg found for ValuatorScale at line 7."},
+         {0},
+         nullptr,
+         nullptr},
         {"ValuatorAboveTheCountChangesNothing",
          {{"valuatorscale", {"1", "[0,0,1,0.5]", "1", "3"}}, {"valuatorscale", {"1", "2", "0"}}},
          false,
          {"Invalid valuator ID found for ValuatorScale option at line 7.",
           "Invalid valuator ID found for ValuatorScale option at line 17."},
-         {0, 0}, nullptr, nullptr},
+         {0, 0},
+         nullptr,
+         nullptr},
         {"ScaleArgumentCounts",
-         {{"valuatorscale", {}}, {"valuatorscale", {"9"}}, {"valuatorscale", {"0", "2", "1"}},
+         {{"valuatorscale", {}},
+          {"valuatorscale", {"9"}},
+          {"valuatorscale", {"0", "2", "1"}},
           {"valuatorscale", {"4", "2"}}},
          false,
          {"Incomplete option line found for ValuatorScale at line 7.",
           "Invalid controller ID found for ValuatorScale option at line 17.",
           "Invalid controller ID found for ValuatorScale option at line 27.",
           "Incomplete option line found for ValuatorScale at line 37."},
-         {0, 0, 0, 0}, nullptr, nullptr},
+         {0, 0, 0, 0},
+         nullptr,
+         nullptr},
         {"EarlierOrderLowersTheCountForALaterScale",
-         {{"valuatororder", {"1", "1"}}, {"valuatorscale", {"1", "1.0", "2"}}}, false,
-         {"Invalid valuator ID found for ValuatorScale option at line 17."}, {1, 0}, nullptr,
+         {{"valuatororder", {"1", "1"}}, {"valuatorscale", {"1", "1.0", "2"}}},
+         false,
+         {"Invalid valuator ID found for ValuatorScale option at line 17."},
+         {1, 0},
+         nullptr,
          [](const CConCommonH& s) {
              EXPECT_EQ(row(s, 1).valuatorCount, 1u);
              expectOrder(row(s, 1).valuatorOrder, {1});
          }},
         {"LinesAfterAnErrorAreStillApplied",
-         {{"buttonorder", {"0", "1"}}, {"buttonorder", {"2", "1"}}}, false,
-         {"Invalid controller ID found for Order option at line 7."}, {0, 1}, nullptr,
+         {{"buttonorder", {"0", "1"}}, {"buttonorder", {"2", "1"}}},
+         false,
+         {"Invalid controller ID found for Order option at line 7."},
+         {0, 1},
+         nullptr,
          [](const CConCommonH& s) {
              EXPECT_EQ(row(s, 2).buttonCount, 1u);
              expectOrder(row(s, 2).buttonOrder, {1});
@@ -288,8 +371,11 @@ const std::vector<ParserCase>& parserCases()
 
         // Tracker emulation.
         {"EmulationWithoutResetButton",
-         {{"emulatetracker", {"1", "[0,0,100,0,0,0]", "1", "2", "0", "0", "0", "0"}}}, true, {},
-         {1}, nullptr,
+         {{"emulatetracker", {"1", "[0,0,100,0,0,0]", "1", "2", "0", "0", "0", "0"}}},
+         true,
+         {},
+         {1},
+         nullptr,
          [](const CConCommonH& s) {
              const TrackerEmulation* e = row(s, 1).emulation.get();
              ASSERT_NE(e, nullptr);
@@ -305,8 +391,11 @@ const std::vector<ParserCase>& parserCases()
              EXPECT_EQ(row(s, 2).emulation, nullptr);
          }},
         {"EmulationWithResetButton",
-         {{"EmulateTracker", {"2", "[1,2,3,4,5,6]", "0", "0", "0", "1", "2", "0", "8"}}}, true,
-         {}, {1}, nullptr,
+         {{"EmulateTracker", {"2", "[1,2,3,4,5,6]", "0", "0", "0", "1", "2", "0", "8"}}},
+         true,
+         {},
+         {1},
+         nullptr,
          [](const CConCommonH& s) {
              const TrackerEmulation* e = row(s, 2).emulation.get();
              ASSERT_NE(e, nullptr);
@@ -326,11 +415,16 @@ const std::vector<ParserCase>& parserCases()
          false,
          {"Invalid button ID found for EmulateTracker option at line 7. Ignored.",
           "Invalid button ID found for EmulateTracker option at line 17. Ignored."},
-         {0, 0}, nullptr, nullptr},
+         {0, 0},
+         nullptr,
+         nullptr},
         {"PoseWithoutBracketsOrShortStaysZero",
          {{"emulatetracker", {"1", "5", "0", "0", "0", "0", "0", "0"}},
           {"emulatetracker", {"2", "[1.5,-2]", "0", "0", "0", "0", "0", "0"}}},
-         true, {}, {1, 1}, nullptr,
+         true,
+         {},
+         {1, 1},
+         nullptr,
          [](const CConCommonH& s) {
              const TrackerEmulation& first = *row(s, 1).emulation;
              EXPECT_EQ(first.initialPose.x, 0.0f);
@@ -355,43 +449,69 @@ const std::vector<ParserCase>& parserCases()
           "Too many args found for EmulateTracker at line 37.",
           "Invalid controller ID found for EmulateTracker option at line 47.",
           "Invalid controller ID found for EmulateTracker option at line 57."},
-         {0, 0, 0, 0, 0, 0}, nullptr, nullptr},
+         {0, 0, 0, 0, 0, 0},
+         nullptr,
+         nullptr},
         {"EmulationValuatorOutOfRange",
          {{"emulatetracker", {"1", "[0,0,0,0,0,0]", "0", "0", "3", "0", "0", "0"}},
           {"emulatetracker", {"1", "[0,0,0,0,0,0]", "0", "0", "0", "0", "0", "-1"}}},
          false,
          {"Invalid valuator ID found for EmulateTracker option at line 7.",
           "Invalid valuator ID found for EmulateTracker option at line 17."},
-         {0, 0}, nullptr, nullptr},
+         {0, 0},
+         nullptr,
+         nullptr},
 
         // Controller order.
         {"ControllerOrderIsLeftAloneOnAnInputConnector",
-         {{"order", {"2", "1"}}, {"unitorder", {"9"}}, {"controllerorder", {}}}, true, {},
-         {0, 0, 0}, nullptr, nullptr},
+         {{"order", {"2", "1"}}, {"unitorder", {"9"}}, {"controllerorder", {}}},
+         true,
+         {},
+         {0, 0, 0},
+         nullptr,
+         nullptr},
         {"ControllerOrderBoundByOutputCount",
-         {{"order", {"2", "1", "3"}}}, true, {}, {1}, offConnectorTwoOutputs,
-         [](const CConCommonH& s) { expectOutputs(s, {2, 1, 0}); }},
+         {{"order", {"2", "1", "3"}}},
+         true,
+         {},
+         {1},
+         offConnectorTwoOutputs,
+         [](const CConCommonH& s) {
+             expectOutputs(s, {2, 1, 0});
+         }},
         {"ControllerNamedTwiceKeepsTheLaterPosition",
-         {{"UnitOrder", {"1", "1"}}}, true, {}, {1}, offConnector,
-         [](const CConCommonH& s) { expectOutputs(s, {2, 0, 0}); }},
+         {{"UnitOrder", {"1", "1"}}},
+         true,
+         {},
+         {1},
+         offConnector,
+         [](const CConCommonH& s) {
+             expectOutputs(s, {2, 0, 0});
+         }},
         {"ControllerOrderWithoutArgumentsDeliversNone",
-         {{"controllerorder", {}}}, true, {}, {1}, offConnector,
+         {{"controllerorder", {}}},
+         true,
+         {},
+         {1},
+         offConnector,
          [](const CConCommonH& s) { expectOutputs(s, {}); }},
         {"ControllerOrderOutOfRange",
          {{"controllerorder", {"1", "9"}}, {"order", {"0"}}, {"unitorder", {"3", "2", "1"}}},
          false,
          {"Invalid controller ID found for Order option at line 7.",
           "Invalid controller ID found for Order option at line 17."},
-         {0, 0, 1}, offConnector,
-         [](const CConCommonH& s) { expectOutputs(s, {3, 2, 1}); }},
+         {0, 0, 1},
+         offConnector,
+         [](const CConCommonH& s) {
+             expectOutputs(s, {3, 2, 1});
+         }},
     };
     return cases;
 }
 
 class ControllerOptionParser : public testing::TestWithParam<ParserCase> {
 protected:
-    void prepare(CConCommonH& settings) const
-    {
+    void prepare(CConCommonH& settings) const {
         buildDefaults(settings, true);
         if (GetParam().setup) {
             GetParam().setup(settings);
@@ -401,8 +521,7 @@ protected:
     CMessageH printer = quietPrinter();
 };
 
-TEST_P(ControllerOptionParser, AppliesOrReportsEachLine)
-{
+TEST_P(ControllerOptionParser, AppliesOrReportsEachLine) {
     const ParserCase& c = GetParam();
     CConCommonH settings(&printer);
     CConCommonH untouched(&printer);
@@ -440,8 +559,7 @@ INSTANTIATE_TEST_SUITE_P(Lines, ControllerOptionParser, testing::ValuesIn(parser
                              return std::string(info.param.name);
                          });
 
-TEST(ControllerOptionParserStart, MissingTablesAreReported)
-{
+TEST(ControllerOptionParserStart, MissingTablesAreReported) {
     const CMessageH printer = quietPrinter();
     CConCommonH settings(&printer);
     OptionTable table;
@@ -449,8 +567,7 @@ TEST(ControllerOptionParserStart, MissingTablesAreReported)
 
     testing::internal::CaptureStdout();
     EXPECT_FALSE(settings.updateLookUpTable(&table.config));
-    EXPECT_EQ(testing::internal::GetCapturedStdout(),
-              "VADizav: ERROR: CConCommonH: lookup Null\n");
+    EXPECT_EQ(testing::internal::GetCapturedStdout(), "VADizav: ERROR: CConCommonH: lookup Null\n");
     EXPECT_EQ(table.config.options[0].consumed, 0);
 
     ASSERT_TRUE(settings.allocateControllers(1, true));

@@ -17,15 +17,13 @@ const char* const kButtonTitle = "BUTTON ORDER          : <Real but> -> <Output 
 const char* const kDefaultButtons = " 1->1 2->2 3->3 4->4 5->5 6->6 7->7 8->8";
 
 std::string title(const std::string& text) { return "VADizav: INFO: " + text + "\n"; }
-std::string data(const std::string& tail)
-{
+std::string data(const std::string& tail) {
     return "VADizav: INFO:                       :" + tail + "\n";
 }
 
 class ControllerSummary : public testing::Test {
 protected:
-    std::string summary() const
-    {
+    std::string summary() const {
         testing::internal::CaptureStdout();
         const bool result = settings.printInfo();
         std::string out = testing::internal::GetCapturedStdout();
@@ -33,8 +31,7 @@ protected:
         return out;
     }
 
-    void apply(OptionTable& table)
-    {
+    void apply(OptionTable& table) {
         testing::internal::CaptureStdout();
         const bool applied = settings.updateLookUpTable(&table.config);
         const std::string reports = testing::internal::GetCapturedStdout();
@@ -45,8 +42,7 @@ protected:
     CConCommonH settings{&printer};
 };
 
-TEST_F(ControllerSummary, DefaultWand)
-{
+TEST_F(ControllerSummary, DefaultWand) {
     ASSERT_TRUE(settings.allocateControllers(8, true));
     ASSERT_TRUE(settings.setController(1, 1, 2, 8));
     EXPECT_EQ(summary(), title(kOrderTitle) + data(" 1->1") + title(kValuatorTitle) +
@@ -54,8 +50,7 @@ TEST_F(ControllerSummary, DefaultWand)
                              data(std::string(" 1:") + kDefaultButtons));
 }
 
-TEST_F(ControllerSummary, ReorderedAndScaledControllersAfterTheHostsRecords)
-{
+TEST_F(ControllerSummary, ReorderedAndScaledControllersAfterTheHostsRecords) {
     ASSERT_TRUE(settings.allocateControllers(8, true));
     ASSERT_TRUE(settings.setController(2, 1, 2, 8));
     ASSERT_TRUE(settings.setController(5, 2, 2, 8));
@@ -76,8 +71,7 @@ TEST_F(ControllerSummary, ReorderedAndScaledControllersAfterTheHostsRecords)
                              data(" 5: 1->3 2->1"));
 }
 
-TEST_F(ControllerSummary, NoDeliveredControllerPrintsOnlyTheOrderLines)
-{
+TEST_F(ControllerSummary, NoDeliveredControllerPrintsOnlyTheOrderLines) {
     ASSERT_TRUE(settings.allocateControllers(8, true));
     const TrackerEmulation::Pose pose = {1, 2, 3, 4, 5, 6};
     const uint32_t assign[TrackerEmulation::kAxisCount] = {1, 0, 0, 0, 0, 0};
@@ -89,23 +83,20 @@ TEST_F(ControllerSummary, NoDeliveredControllerPrintsOnlyTheOrderLines)
     EXPECT_EQ(summary(), title(kOrderTitle) + data(""));
 }
 
-TEST_F(ControllerSummary, OrderListsShowEveryElementAlsoAboveTheCount)
-{
+TEST_F(ControllerSummary, OrderListsShowEveryElementAlsoAboveTheCount) {
     ASSERT_TRUE(settings.allocateControllers(2, true));
     ASSERT_TRUE(settings.setController(1, 1, 4, 10));
     ASSERT_TRUE(settings.setController(1, 1, 2, 2));
     // Controller 2 keeps its valuator order elements but delivers none of them.
     ASSERT_TRUE(settings.setController(2, 2, 3, 3));
     ASSERT_TRUE(settings.setController(2, 2, 0, 2));
-    EXPECT_EQ(summary(),
-              title(kOrderTitle) + data(" 1->1 2->2") + title(kValuatorTitle) +
-                  data(" 1: 1->1(1X) 2->2(1X) 3->3(1X) 4->4(1X)") + title(kButtonTitle) +
-                  data(" 1: 1->1 2->2 3->3 4->4 5->5 6->6 7->7 8->8 9->9 10->10") +
-                  title(kButtonTitle) + data(" 2: 1->1 2->2 3->3"));
+    EXPECT_EQ(summary(), title(kOrderTitle) + data(" 1->1 2->2") + title(kValuatorTitle) +
+                             data(" 1: 1->1(1X) 2->2(1X) 3->3(1X) 4->4(1X)") + title(kButtonTitle) +
+                             data(" 1: 1->1 2->2 3->3 4->4 5->5 6->6 7->7 8->8 9->9 10->10") +
+                             title(kButtonTitle) + data(" 2: 1->1 2->2 3->3"));
 }
 
-TEST_F(ControllerSummary, EmulationRecordWithTags)
-{
+TEST_F(ControllerSummary, EmulationRecordWithTags) {
     ASSERT_TRUE(settings.allocateControllers(8, true));
     ASSERT_TRUE(settings.setController(1, 1, 2, 8));
     ASSERT_TRUE(settings.setController(3, 2, 2, 8));
@@ -123,15 +114,14 @@ TEST_F(ControllerSummary, EmulationRecordWithTags)
               title(kOrderTitle) + data(" 1->1 3->2") + wand +
                   title("TRACKER EMULATION     : 1->tracker[0]") +
                   data(" 1: Init Values: X=0 Y=0 Z=0") +
-                  data(" 1: Init Values: Azim=0 Elev=0 Roll=0") + data(" 1: Val Assign :") +
-                  third + title("TRACKER EMULATION     : 3->tracker[4]") +
+                  data(" 1: Init Values: Azim=0 Elev=0 Roll=0") + data(" 1: Val Assign :") + third +
+                  title("TRACKER EMULATION     : 3->tracker[4]") +
                   data(" 3: Init Values: X=1.5 Y=0 Z=-2") +
                   data(" 3: Init Values: Azim=90 Elev=0 Roll=-12.25") +
                   data(" 3: Val Assign : 1->X 2->Z 1->Roll") + data(" 3: Reset But  : 3"));
 }
 
-TEST_F(ControllerSummary, SingleControllerHasNoTags)
-{
+TEST_F(ControllerSummary, SingleControllerHasNoTags) {
     ASSERT_TRUE(settings.allocateControllers(1, true));
     ASSERT_TRUE(settings.setController(1, 1, 2, 8));
     settings.outputBase = 1;
@@ -139,16 +129,15 @@ TEST_F(ControllerSummary, SingleControllerHasNoTags)
     table.add(1, "emulatetracker", {"1", "[0,0,100,0,0,0]", "2", "1", "0", "0", "0", "0", "8"});
     apply(table);
 
-    EXPECT_EQ(summary(), title(kOrderTitle) + data(" 1->2") + title(kValuatorTitle) +
-                             data(" 1->1(1X) 2->2(1X)") + title(kButtonTitle) +
-                             data(kDefaultButtons) + title("TRACKER EMULATION     : As tracker[0]") +
-                             data(" Init Values: X=0 Y=0 Z=100") +
-                             data(" Init Values: Azim=0 Elev=0 Roll=0") +
-                             data(" Val Assign : 2->X 1->Y") + data(" Reset But  : 8"));
+    EXPECT_EQ(summary(),
+              title(kOrderTitle) + data(" 1->2") + title(kValuatorTitle) +
+                  data(" 1->1(1X) 2->2(1X)") + title(kButtonTitle) + data(kDefaultButtons) +
+                  title("TRACKER EMULATION     : As tracker[0]") +
+                  data(" Init Values: X=0 Y=0 Z=100") + data(" Init Values: Azim=0 Elev=0 Roll=0") +
+                  data(" Val Assign : 2->X 1->Y") + data(" Reset But  : 8"));
 }
 
-TEST_F(ControllerSummary, PolynomialTerms)
-{
+TEST_F(ControllerSummary, PolynomialTerms) {
     struct Case {
         const char* coefficients;  // valuatorscale argument
         const char* printed;
@@ -179,8 +168,7 @@ TEST_F(ControllerSummary, PolynomialTerms)
 
 // The summary writes floats in the format standard output already has, as it is left by
 // the tracker summary printed before it.
-TEST_F(ControllerSummary, FloatsFollowTheStreamsFormat)
-{
+TEST_F(ControllerSummary, FloatsFollowTheStreamsFormat) {
     ASSERT_TRUE(settings.allocateControllers(1, true));
     ASSERT_TRUE(settings.setController(1, 1, 1, 0));
     const TrackerEmulation::Pose pose = {0.0f, 0.5f, 100.0f, 0.0f, 0.0f, 0.0f};

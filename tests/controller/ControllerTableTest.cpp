@@ -12,8 +12,7 @@ namespace {
 const TrackerEmulation::Pose kPose = {1.0f, 2.0f, 3.0f, 10.0f, 20.0f, 30.0f};
 const uint32_t kAssign[TrackerEmulation::kAxisCount] = {1, 2, 0, 0, 0, 0};
 
-void expectIdentity(const float (&scale)[kScaleCoefficients])
-{
+void expectIdentity(const float (&scale)[kScaleCoefficients]) {
     EXPECT_EQ(scale[kScaleA], 0.0f);
     EXPECT_EQ(scale[kScaleB], 0.0f);
     EXPECT_EQ(scale[kScaleC], 1.0f);
@@ -26,8 +25,7 @@ protected:
     CConCommonH settings{&printer};
 };
 
-TEST_F(ControllerTable, FreshTableDeliversNothingWithIdentityScales)
-{
+TEST_F(ControllerTable, FreshTableDeliversNothingWithIdentityScales) {
     EXPECT_EQ(settings.controllerCount(), 0u);
     EXPECT_EQ(settings.controllers(), nullptr);
     EXPECT_TRUE(settings.limitIdsToCounts());
@@ -57,8 +55,7 @@ TEST_F(ControllerTable, FreshTableDeliversNothingWithIdentityScales)
     EXPECT_EQ(settings.controller(9), nullptr);
 }
 
-TEST_F(ControllerTable, AllocatingZeroRowsKeepsTheExistingTable)
-{
+TEST_F(ControllerTable, AllocatingZeroRowsKeepsTheExistingTable) {
     ASSERT_TRUE(settings.allocateControllers(3, true));
     ASSERT_TRUE(settings.setController(2, 5, 2, 8));
     const ControllerEntry* before = settings.controllers();
@@ -70,8 +67,7 @@ TEST_F(ControllerTable, AllocatingZeroRowsKeepsTheExistingTable)
     EXPECT_EQ(settings.controller(2)->outputId, 5u);
 }
 
-TEST_F(ControllerTable, SetControllerGivesOwnOrderAndIdentityScales)
-{
+TEST_F(ControllerTable, SetControllerGivesOwnOrderAndIdentityScales) {
     ASSERT_TRUE(settings.allocateControllers(8, true));
     ASSERT_TRUE(settings.setController(3, 1, 2, 8));
     const ControllerEntry& e = *settings.controller(3);
@@ -87,8 +83,7 @@ TEST_F(ControllerTable, SetControllerGivesOwnOrderAndIdentityScales)
     EXPECT_EQ(settings.controller(1)->outputId, 0u);
 }
 
-TEST_F(ControllerTable, SetControllerResetsOnlyTheCountedElements)
-{
+TEST_F(ControllerTable, SetControllerResetsOnlyTheCountedElements) {
     ASSERT_TRUE(settings.allocateControllers(1, false));
     ASSERT_TRUE(settings.setController(1, 1, 4, 8));
     OptionTable table;
@@ -110,8 +105,7 @@ TEST_F(ControllerTable, SetControllerResetsOnlyTheCountedElements)
     EXPECT_EQ(e.valuatorScale[31][kScaleC], 3.0f);
 }
 
-TEST_F(ControllerTable, SetControllerRefusesWhatTheTableCannotHold)
-{
+TEST_F(ControllerTable, SetControllerRefusesWhatTheTableCannotHold) {
     struct Case {
         uint32_t id, valuators, buttons;
     };
@@ -133,8 +127,7 @@ TEST_F(ControllerTable, SetControllerRefusesWhatTheTableCannotHold)
     EXPECT_EQ(settings.controller(8)->buttonOrder[31], 32u);
 }
 
-TEST_F(ControllerTable, SecondEmulationOverwritesTheFirstInPlace)
-{
+TEST_F(ControllerTable, SecondEmulationOverwritesTheFirstInPlace) {
     EXPECT_FALSE(settings.setTrackerEmulation(1, 0, kPose, kAssign, 0));  // no table yet
     ASSERT_TRUE(settings.allocateControllers(2, true));
     EXPECT_FALSE(settings.setTrackerEmulation(0, 0, kPose, kAssign, 0));
@@ -165,8 +158,7 @@ TEST_F(ControllerTable, SecondEmulationOverwritesTheFirstInPlace)
 }
 
 // Under the leak checker a missed emulation record fails the run.
-TEST_F(ControllerTable, ReallocatingAndFreeingDropEmulationRecords)
-{
+TEST_F(ControllerTable, ReallocatingAndFreeingDropEmulationRecords) {
     EXPECT_FALSE(settings.freeControllers());
     ASSERT_TRUE(settings.allocateControllers(2, true));
     ASSERT_TRUE(settings.setTrackerEmulation(1, 0, kPose, kAssign, 0));
@@ -190,8 +182,7 @@ TEST_F(ControllerTable, ReallocatingAndFreeingDropEmulationRecords)
     ASSERT_TRUE(settings.setTrackerEmulation(1, 0, kPose, kAssign, 0));
 }
 
-TEST_F(ControllerTable, ScaleValuatorAppliesTheCubic)
-{
+TEST_F(ControllerTable, ScaleValuatorAppliesTheCubic) {
     ASSERT_TRUE(settings.allocateControllers(2, true));
     ASSERT_TRUE(settings.setController(1, 1, 4, 8));
     ASSERT_TRUE(settings.setController(2, 2, 2, 8));
@@ -207,19 +198,19 @@ TEST_F(ControllerTable, ScaleValuatorAppliesTheCubic)
         float x, expected;
     };
     const Case cases[] = {
-        {1, 1, 0.75f, 0.75f},    // identity
+        {1, 1, 0.75f, 0.75f},  // identity
         {1, 1, -1.0f, -1.0f},
-        {1, 2, -1.0f, -1.5f},    // 2x + 0.5
+        {1, 2, -1.0f, -1.5f},  // 2x + 0.5
         {1, 2, 0.25f, 1.0f},
-        {1, 3, 0.5f, 0.125f},    // x^3
+        {1, 3, 0.5f, 0.125f},  // x^3
         {1, 3, -1.0f, -1.0f},
-        {1, 4, 1.0f, 1.75f},     // 0.5x^3 - x^2 + 0.25x + 2
+        {1, 4, 1.0f, 1.75f},  // 0.5x^3 - x^2 + 0.25x + 2
         {1, 4, -0.5f, 1.5625f},
         {1, 4, 0.0f, 2.0f},
-        {2, 1, 0.5f, -2.0f},     // pure factor on the second controller
+        {2, 1, 0.5f, -2.0f},  // pure factor on the second controller
         {2, 2, 0.5f, 0.5f},
-        {1, 32, 0.25f, 0.25f},   // beyond the count, still a valuator of the table
-        {1, 0, 0.5f, 0.0f},      // out of range: 0.0
+        {1, 32, 0.25f, 0.25f},  // beyond the count, still a valuator of the table
+        {1, 0, 0.5f, 0.0f},     // out of range: 0.0
         {1, 33, 0.5f, 0.0f},
         {0, 1, 0.5f, 0.0f},
         {3, 1, 0.5f, 0.0f},
@@ -233,15 +224,12 @@ TEST_F(ControllerTable, ScaleValuatorAppliesTheCubic)
     EXPECT_EQ(settings.scaleValuator(1, 1, 0.5f), 0.0f);
 }
 
-TEST(ControllerTablePrinter, AnnouncesConstructionAndDestruction)
-{
+TEST(ControllerTablePrinter, AnnouncesConstructionAndDestruction) {
     // Level 3 opens DEBUG output only in printers of component level 3.
     CMessageH printer = quietPrinter(3);
     printer.debugThreshold = 5;
     testing::internal::CaptureStdout();
-    {
-        CConCommonH settings(&printer);
-    }
+    { CConCommonH settings(&printer); }
     EXPECT_EQ(testing::internal::GetCapturedStdout(),
               "VADizav: DEBUG: CConCommonH: \"constructor\" called.\n"
               "VADizav: DEBUG: CConCommonH: \"destructor\" called.\n");
@@ -251,14 +239,11 @@ TEST(ControllerTablePrinter, AnnouncesConstructionAndDestruction)
     devicePrinter.debugThreshold = 2;
     devicePrinter.componentLevel = 1;
     testing::internal::CaptureStdout();
-    {
-        CConCommonH settings(&devicePrinter);
-    }
+    { CConCommonH settings(&devicePrinter); }
     EXPECT_EQ(testing::internal::GetCapturedStdout(), "");
 }
 
-TEST(ControllerTablePrinter, WithoutAPrinterItNamesItself)
-{
+TEST(ControllerTablePrinter, WithoutAPrinterItNamesItself) {
     CConCommonH settings;
     testing::internal::CaptureStdout();
     settings.printInfo();

@@ -16,8 +16,7 @@ public:
     OptionTable& operator=(const OptionTable&) = delete;
 
     ConfigOption& add(uint32_t lineNumber, const std::string& name,
-                      const std::vector<std::string>& args = {})
-    {
+                      const std::vector<std::string>& args = {}) {
         ConfigOption& option = config.options[config.optionCount++];
         option.lineNumber = lineNumber;
         option.name = keep(name);
@@ -30,8 +29,7 @@ public:
     CConfigH config;
 
 private:
-    const char* keep(const std::string& text)
-    {
+    const char* keep(const std::string& text) {
         texts.push_back(text);  // a deque keeps earlier strings in place
         return texts.back().c_str();
     }

@@ -3,8 +3,7 @@
 
 #include "frame/CMessageH.h"
 
-inline CMessageH quietPrinter(int32_t debugLevel = 0)
-{
+inline CMessageH quietPrinter(int32_t debugLevel = 0) {
     CMessageH printer;
     printer.setDefaults();
     printer.setName("VADizav");

@@ -50,13 +50,15 @@ TEST_F(ConfigureRun, Is900WithResetAndCaveWritesStationsResetsAndAligns) {
     hostPrinter.debugLevel = 1;
     ASSERT_EQ(initThenConfigure(), 1);
 
-    EXPECT_EQ(calls("ISD_SetStationConfig"),
-              (std::vector<std::string>{
-                  "ISD_SetStationConfig handle=1 station=1 verbose=0 w4=1 w28=1 w36=0 w40=0 -> 1",
-                  "ISD_SetStationConfig handle=1 station=2 verbose=0 w4=1 w28=1 w36=1 w40=0 -> 1",
-                  "ISD_SetStationConfig handle=1 station=3 verbose=0 w4=0 w28=1 w36=0 w40=0 -> 1",
-                  "ISD_SetStationConfig handle=1 station=4 verbose=0 w4=0 w28=1 w36=0 w40=0 -> 1"}));
-    EXPECT_EQ(scripts(), (std::vector<std::string>{kHardwareReset, kAlignmentReset, kCaveAlignment}));
+    EXPECT_EQ(
+        calls("ISD_SetStationConfig"),
+        (std::vector<std::string>{
+            "ISD_SetStationConfig handle=1 station=1 verbose=0 w4=1 w28=1 w36=0 w40=0 -> 1",
+            "ISD_SetStationConfig handle=1 station=2 verbose=0 w4=1 w28=1 w36=1 w40=0 -> 1",
+            "ISD_SetStationConfig handle=1 station=3 verbose=0 w4=0 w28=1 w36=0 w40=0 -> 1",
+            "ISD_SetStationConfig handle=1 station=4 verbose=0 w4=0 w28=1 w36=0 w40=0 -> 1"}));
+    EXPECT_EQ(scripts(),
+              (std::vector<std::string>{kHardwareReset, kAlignmentReset, kCaveAlignment}));
     EXPECT_TRUE(calls("ISD_ResetHeading").empty());
     EXPECT_EQ(sleeps.waits(), (std::vector<uint32_t>{20000, 1000}));
     EXPECT_EQ(output, (std::vector<std::string>{
@@ -126,17 +128,16 @@ TEST_P(ResetKinds, FollowTheModel) {
     EXPECT_EQ(sleeps.waits(), expectedWaits);
 }
 
-INSTANTIATE_TEST_SUITE_P(
-    Models, ResetKinds,
-    ::testing::Values(ResetCase{"type 1\nmodel 3\n", true, true, false},
-                      ResetCase{"type 1\nmodel 2\n", true, true, false},
-                      ResetCase{"type 1\nmodel 1\n", true, false, false},
-                      ResetCase{"type 1\nmodel 8\n", true, false, true},
-                      ResetCase{"type 1\nmodel 9\n", true, false, true},
-                      ResetCase{"type 2\nmodel 5\n", true, false, true},
-                      ResetCase{"type 1\nmodel 3\n", false, false, false},
-                      ResetCase{"type 1\nmodel 8\n", false, false, false},
-                      ResetCase{"type 2\nmodel 5\n", false, false, false}));
+INSTANTIATE_TEST_SUITE_P(Models, ResetKinds,
+                         ::testing::Values(ResetCase{"type 1\nmodel 3\n", true, true, false},
+                                           ResetCase{"type 1\nmodel 2\n", true, true, false},
+                                           ResetCase{"type 1\nmodel 1\n", true, false, false},
+                                           ResetCase{"type 1\nmodel 8\n", true, false, true},
+                                           ResetCase{"type 1\nmodel 9\n", true, false, true},
+                                           ResetCase{"type 2\nmodel 5\n", true, false, true},
+                                           ResetCase{"type 1\nmodel 3\n", false, false, false},
+                                           ResetCase{"type 1\nmodel 8\n", false, false, false},
+                                           ResetCase{"type 2\nmodel 5\n", false, false, false}));
 
 TEST_F(ConfigureRun, StationsOfInertiaCubesAreNotWrittenAndTheirFixedPositionStays) {
     useUnit("type 1\nmodel 8\nstations 1\nactive 1\n");
@@ -172,11 +173,16 @@ TEST_P(ConfigureFailures, GiveZeroAndStopThere) {
 
 INSTANTIATE_TEST_SUITE_P(
     UnitFaults, ConfigureFailures,
-    ::testing::Values(
-        ConfigureFailureCase{"type 1\nmodel 3\nfault setstation 2\n",
-                             "VADizav: ISD_SetStationConfig() for station: 2 failed.", 0, {}},
-        ConfigureFailureCase{"type 1\nmodel 3\nfault script 1\n", "VADizav: Resetting failed.", 1, {}},
-        ConfigureFailureCase{"type 1\nmodel 8\nfault heading\n", "VADizav: Resetting failed.", 0, {}}));
+    ::testing::Values(ConfigureFailureCase{"type 1\nmodel 3\nfault setstation 2\n",
+                                           "VADizav: ISD_SetStationConfig() for station: 2 failed.",
+                                           0,
+                                           {}},
+                      ConfigureFailureCase{
+                          "type 1\nmodel 3\nfault script 1\n", "VADizav: Resetting failed.", 1, {}},
+                      ConfigureFailureCase{"type 1\nmodel 8\nfault heading\n",
+                                           "VADizav: Resetting failed.",
+                                           0,
+                                           {}}));
 
 // A unit that never delivers new data gives up the heading reset after 5 seconds instead
 // of hanging the host (the polls yield; the hooked sleep returns at once).
@@ -244,10 +250,10 @@ TEST_P(AlignmentFailures, AreReportedAndConfigureStillSucceeds) {
     EXPECT_EQ(sleeps.waits(), std::vector<uint32_t>{1000});
 }
 
-INSTANTIATE_TEST_SUITE_P(Scripts, AlignmentFailures,
-                         ::testing::Values(AlignmentFailureCase{"fault script 1\n", {kAlignmentReset}},
-                                           AlignmentFailureCase{"fault script 2\n",
-                                                                {kAlignmentReset, kCaveAlignment}}));
+INSTANTIATE_TEST_SUITE_P(
+    Scripts, AlignmentFailures,
+    ::testing::Values(AlignmentFailureCase{"fault script 1\n", {kAlignmentReset}},
+                      AlignmentFailureCase{"fault script 2\n", {kAlignmentReset, kCaveAlignment}}));
 
 TEST_F(ConfigureRun, StopWithdrawsTheAlignmentAndClosesTheUnit) {
     useUnit("type 1\nmodel 3\nstations 1\nactive 1\n");
@@ -258,10 +264,12 @@ TEST_F(ConfigureRun, StopWithdrawsTheAlignmentAndClosesTheUnit) {
     EXPECT_TRUE(stop());
     EXPECT_EQ(scripts(), (std::vector<std::string>{kAlignmentReset, kDefaultAlignment}));
     EXPECT_EQ(sleeps.waits(), std::vector<uint32_t>{2000});
-    EXPECT_EQ(calls("ISD_CloseTracker"), std::vector<std::string>{"ISD_CloseTracker handle=1 -> 1"});
-    EXPECT_EQ(output, (std::vector<std::string>{"host: DEBUG: VADizav: \"stop\" called.",
-                                                "host: DEBUG: VADizav: Resetting alignment.",
-                                                "host: DEBUG: VADizav: Resetting alignment done."}));
+    EXPECT_EQ(calls("ISD_CloseTracker"),
+              std::vector<std::string>{"ISD_CloseTracker handle=1 -> 1"});
+    EXPECT_EQ(output,
+              (std::vector<std::string>{"host: DEBUG: VADizav: \"stop\" called.",
+                                        "host: DEBUG: VADizav: Resetting alignment.",
+                                        "host: DEBUG: VADizav: Resetting alignment done."}));
 }
 
 TEST_F(ConfigureRun, StopIsFalseOnlyWhenTheCalibrationCannotExit) {

@@ -100,11 +100,13 @@ TEST_P(CycleAllocation, CyclesThatStoreEveryRecordAllocateNothing) {
     deleteDev(device);
 }
 
-INSTANTIATE_TEST_SUITE_P(
-    Paths, CycleAllocation,
-    ::testing::Values(AllocationCase{"Quiet", 0, true}, AllocationCase{"Debug", 1, true},
-                      AllocationCase{"MissingSlots", 0, false}),
-    [](const ::testing::TestParamInfo<AllocationCase>& info) { return std::string(info.param.name); });
+INSTANTIATE_TEST_SUITE_P(Paths, CycleAllocation,
+                         ::testing::Values(AllocationCase{"Quiet", 0, true},
+                                           AllocationCase{"Debug", 1, true},
+                                           AllocationCase{"MissingSlots", 0, false}),
+                         [](const ::testing::TestParamInfo<AllocationCase>& info) {
+                             return std::string(info.param.name);
+                         });
 
 }  // namespace
 }  // namespace drivertest

@@ -50,7 +50,7 @@ struct PoseWords {
 };
 
 PoseWords poseWords(const TraData& record) {
-    return {word(record.x), word(record.y), word(record.z),
+    return {word(record.x),    word(record.y),    word(record.z),
             word(record.azim), word(record.elev), word(record.roll)};
 }
 
@@ -93,9 +93,9 @@ TEST_P(Conversion, RawPoseBecomesFeetInTheHostAxes) {
 
 INSTANTIATE_TEST_SUITE_P(
     Axes, Conversion,
-    ::testing::Values(
-        ConversionCase{"cavecoord off", {328083, 656167, 984251, 1000000, 2000000, 3000000}},
-        ConversionCase{"", {656167, -984251, -328083, -1000000, 2000000, -3000000}}),
+    ::testing::Values(ConversionCase{"cavecoord off",
+                                     {328083, 656167, 984251, 1000000, 2000000, 3000000}},
+                      ConversionCase{"", {656167, -984251, -328083, -1000000, 2000000, -3000000}}),
     [](const ::testing::TestParamInfo<ConversionCase>& info) {
         return std::string(info.param.option[0] == '\0' ? "CaveCoordinates" : "HostAxes");
     });
@@ -177,7 +177,9 @@ TEST_F(CycleTest, MissingEnableWordOrMasksAreNotFollowed) {
 
 TEST_F(CycleTest, FixedPositionReplacesTheMeasuredOneAfterCalibration) {
     useUnit("stations 2\nactive 1 2\npose 1 1 2 3 10 20 30\npose 2 1 0 0 0 0 0\n");
-    config.add("cavecoord off").add("position 1 1.5 0 -3").add("calib " + calibProbePath() + " shift");
+    config.add("cavecoord off")
+        .add("position 1 1.5 0 -3")
+        .add("calib " + calibProbePath() + " shift");
     ASSERT_EQ(createAndInit(), 1);
     ASSERT_EQ(cycle(), 1);
     // Station 1: the fixed position, the calibrated azimuth (10 + 5 degrees).
@@ -246,7 +248,8 @@ TEST_F(CycleTest, ButtonsSetAndClearTheirBits) {
     ASSERT_EQ(sim().control().setButtons(0, 1, none), 1);
     ASSERT_EQ(cycle(), 1);
     EXPECT_EQ(conRecord(1).buttons[0], 0x00);
-    EXPECT_EQ(maskBytes(host.masks[1]), (std::vector<int>{0, 0, 0, 1})) << "a released button is a change";
+    EXPECT_EQ(maskBytes(host.masks[1]), (std::vector<int>{0, 0, 0, 1}))
+        << "a released button is a change";
 }
 
 TEST_F(CycleTest, ButtonOrderMovesRealButtons) {
@@ -282,7 +285,8 @@ TEST_F(CycleTest, MissingStorageSlotIsReportedOncePerChange) {
     ASSERT_EQ(cycle(), 1);
     EXPECT_EQ(messages("ERROR"), (std::vector<std::string>{"VADizav: TraData storage not found",
                                                            "VADizav: ConData storage not found"}));
-    EXPECT_EQ(maskBytes(host.masks[0]), (std::vector<int>{0, 0, 0, 0x03})) << "bit 2 set all the same";
+    EXPECT_EQ(maskBytes(host.masks[0]), (std::vector<int>{0, 0, 0, 0x03}))
+        << "bit 2 set all the same";
     EXPECT_EQ(maskBytes(host.masks[1]), (std::vector<int>{0, 0, 0, 0x01}));
 
     ASSERT_EQ(cycle(), 1);
@@ -301,9 +305,9 @@ TEST_F(CycleTest, DebugOutputOfOneCycleInOrder) {
     ASSERT_EQ(createAndInit(), 1);
     ASSERT_EQ(cycle(), 1);
     std::vector<std::string> expected = {
-        "VADizav: \"recvData\" called.",     "VADizav: Checking the data format.",
-        "VADizav: rawID: 1 newConID: 1",     "VADizav: rawID: 1 newConID: 1",
-        "VADizav: rawID: 1 newTraID: 1",     "VADizav: TraData storage found",
+        "VADizav: \"recvData\" called.",  "VADizav: Checking the data format.",
+        "VADizav: rawID: 1 newConID: 1",  "VADizav: rawID: 1 newConID: 1",
+        "VADizav: rawID: 1 newTraID: 1",  "VADizav: TraData storage found",
         "VADizav: ConData storage found",
     };
     for (int s = 2; s <= 8; ++s) {

@@ -103,7 +103,8 @@ std::vector<std::string> DriverTest::messages(const std::string& level) const {
     const std::string prefix = std::string(hostPrinter.name) + ": " + level + ": ";
     std::vector<std::string> found;
     for (const std::string& line : output) {
-        if (line.compare(0, prefix.size(), prefix) == 0) found.push_back(line.substr(prefix.size()));
+        if (line.compare(0, prefix.size(), prefix) == 0)
+            found.push_back(line.substr(prefix.size()));
     }
     return found;
 }

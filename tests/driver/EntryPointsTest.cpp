@@ -7,7 +7,8 @@ namespace drivertest {
 namespace {
 
 bool endsWith(const std::string& text, const std::string& tail) {
-    return text.size() >= tail.size() && text.compare(text.size() - tail.size(), tail.size(), tail) == 0;
+    return text.size() >= tail.size() &&
+           text.compare(text.size() - tail.size(), tail.size(), tail) == 0;
 }
 
 TEST(EntryPoints, DeleteDevOfNullIsFalse) { EXPECT_FALSE(deleteDev(nullptr)); }
@@ -84,7 +85,8 @@ TEST_F(DeviceNaming, InitWithoutInitInfoFailsBeforeTheHardware) {
     ASSERT_NE(create(&hostPrinter), nullptr);
     OutputCapture capture;
     EXPECT_EQ(device->init(nullptr), -1);
-    EXPECT_EQ(capture.lines(), std::vector<std::string>{"host: ERROR: VADizav: Init info is empty."});
+    EXPECT_EQ(capture.lines(),
+              std::vector<std::string>{"host: ERROR: VADizav: Init info is empty."});
     EXPECT_TRUE(calls("ISD_OpenTracker").empty());
 }
 

@@ -129,7 +129,8 @@ std::vector<std::string> OutputCapture::lines() { return splitLines(text()); }
 std::string oneLine(const std::string& text) {
     std::string line;
     for (char c : text) line += c == '\n' ? std::string(" | ") : std::string(1, c);
-    while (line.size() >= 3 && line.compare(line.size() - 3, 3, " | ") == 0) line.resize(line.size() - 3);
+    while (line.size() >= 3 && line.compare(line.size() - 3, 3, " | ") == 0)
+        line.resize(line.size() - 3);
     return line;
 }
 

@@ -14,10 +14,12 @@ using InitTest = DriverTest;
 TEST_F(InitTest, EmptyTableOpensPortZeroQuietlyWithoutResetOrWands) {
     useUnit(kTwoStationUnit);
     ASSERT_EQ(createAndInit(), 1);
-    EXPECT_EQ(calls("ISD_OpenTracker"),
-              std::vector<std::string>{"ISD_OpenTracker window=0 port=0 infoscreen=0 verbose=0 -> 1"});
-    EXPECT_EQ(calls("ISD_GetTrackerConfig"),
-              std::vector<std::string>{"ISD_GetTrackerConfig handle=1 verbose=0 -> 1 type=1 model=3"});
+    EXPECT_EQ(
+        calls("ISD_OpenTracker"),
+        std::vector<std::string>{"ISD_OpenTracker window=0 port=0 infoscreen=0 verbose=0 -> 1"});
+    EXPECT_EQ(
+        calls("ISD_GetTrackerConfig"),
+        std::vector<std::string>{"ISD_GetTrackerConfig handle=1 verbose=0 -> 1 type=1 model=3"});
     const std::vector<std::string> info = messages("INFO");
     EXPECT_NE(std::find(info.begin(), info.end(), "RESET                 : No"), info.end());
     EXPECT_NE(std::find(info.begin(), info.end(),
@@ -33,8 +35,9 @@ TEST_F(InitTest, PortArgumentIsEchoedOnItsOwnLineAndReadAsOctal) {
     ASSERT_EQ(createAndInit(), 1);
     ASSERT_FALSE(output.empty());
     EXPECT_EQ(output[0], "010");
-    EXPECT_EQ(calls("ISD_OpenTracker"),
-              std::vector<std::string>{"ISD_OpenTracker window=0 port=8 infoscreen=0 verbose=0 -> 1"});
+    EXPECT_EQ(
+        calls("ISD_OpenTracker"),
+        std::vector<std::string>{"ISD_OpenTracker window=0 port=8 infoscreen=0 verbose=0 -> 1"});
     const std::vector<std::string> info = messages("INFO");
     EXPECT_NE(std::find(info.begin(), info.end(), "SERIAL PORT           : 8"), info.end());
 }
@@ -44,14 +47,16 @@ TEST_F(InitTest, AppliedOptionsReachTheUnitAndTheSummary) {
     config.add("SerialPort 3").add("VERBOSE on").add("reset ON").add("wand 1 0 0 1 0 0 0 0");
     ASSERT_EQ(createAndInit(), 1);
     for (uint32_t i = 0; i < 4; ++i) EXPECT_TRUE(config.consumed(i)) << "line " << i + 1;
-    EXPECT_EQ(calls("ISD_OpenTracker"),
-              std::vector<std::string>{"ISD_OpenTracker window=0 port=3 infoscreen=0 verbose=1 -> 1"});
+    EXPECT_EQ(
+        calls("ISD_OpenTracker"),
+        std::vector<std::string>{"ISD_OpenTracker window=0 port=3 infoscreen=0 verbose=1 -> 1"});
     EXPECT_EQ(calls("ISD_GetStationConfig").front(),
               "ISD_GetStationConfig handle=1 station=1 verbose=1 -> 1 active=1");
     const std::vector<std::string> info = messages("INFO");
-    for (const char* line : {"RESET                 : Yes", "NUMBER OF CONTROLLERS : 2",
-                             "DATA TYPE             : Tracker/Controller",
-                             "CONTROLLER(S)         : 1:ON 2:OFF 3:OFF 4:ON 5:OFF 6:OFF 7:OFF 8:OFF"}) {
+    for (const char* line :
+         {"RESET                 : Yes", "NUMBER OF CONTROLLERS : 2",
+          "DATA TYPE             : Tracker/Controller",
+          "CONTROLLER(S)         : 1:ON 2:OFF 3:OFF 4:ON 5:OFF 6:OFF 7:OFF 8:OFF"}) {
         EXPECT_NE(std::find(info.begin(), info.end(), line), info.end()) << line;
     }
     EXPECT_EQ(configure(), 1);  // a wand makes configure give 1
@@ -93,21 +98,28 @@ INSTANTIATE_TEST_SUITE_P(
     DriverOptions, OptionErrors,
     ::testing::Values(
         OptionErrorCase{"port", "VADizav: Incomplete option line found for SerialPort at line 12."},
-        OptionErrorCase{"serialport 1 2", "VADizav: Too many args found for SerialPort at line 12."},
+        OptionErrorCase{"serialport 1 2",
+                        "VADizav: Too many args found for SerialPort at line 12."},
         OptionErrorCase{"verbose maybe", "VADizav: Invalid string found for Verbose at line 12."},
         OptionErrorCase{"reset", "VADizav: Incomplete option line found for Reset at line 12."},
         OptionErrorCase{"reset 1", "VADizav: Invalid string found for Reset at line 12."},
         OptionErrorCase{"position 9 0 0 0", "VADizav: Invalid arg found for Position at line 12."},
         OptionErrorCase{"position 0 0 0 0", "VADizav: Invalid arg found for Position at line 12."},
         OptionErrorCase{"position 1 a 0 0", "VADizav: Invalid arg found for Position at line 12."},
-        OptionErrorCase{"position 1 0 0 nan", "VADizav: Invalid arg found for Position at line 12."},
-        OptionErrorCase{"position 1 0 0", "VADizav: Incomplete option line found for Position at line 12."},
-        OptionErrorCase{"wands 1 0 2 0 0 0 0 0", "VADizav: Invalid arg found for Controller(s) at line 12."},
-        OptionErrorCase{"wand 1 0 0 0 0 0 0 x", "VADizav: Invalid arg found for Controller(s) at line 12."},
+        OptionErrorCase{"position 1 0 0 nan",
+                        "VADizav: Invalid arg found for Position at line 12."},
+        OptionErrorCase{"position 1 0 0",
+                        "VADizav: Incomplete option line found for Position at line 12."},
+        OptionErrorCase{"wands 1 0 2 0 0 0 0 0",
+                        "VADizav: Invalid arg found for Controller(s) at line 12."},
+        OptionErrorCase{"wand 1 0 0 0 0 0 0 x",
+                        "VADizav: Invalid arg found for Controller(s) at line 12."},
         OptionErrorCase{"wand 1 0",
-                        "VADizav: Incomplete option line found for Controller(s) at line 12, requires 8 arguments."},
-        OptionErrorCase{"Controller 1 0 0 0 0 0 0 0 1",
-                        "VADizav: Too many args found for Controller(s) at line 12, requires 8 arguments."}));
+                        "VADizav: Incomplete option line found for Controller(s) at line 12, "
+                        "requires 8 arguments."},
+        OptionErrorCase{
+            "Controller 1 0 0 0 0 0 0 0 1",
+            "VADizav: Too many args found for Controller(s) at line 12, requires 8 arguments."}));
 
 TEST_F(InitTest, EveryBadLineIsReportedAndGoodLinesAreStillApplied) {
     useUnit(kTwoStationUnit);
@@ -141,32 +153,34 @@ TEST_P(Discovery, AsksTheStationsOfItsKindAndNumbersTheActiveOnes) {
     const std::vector<std::string> asked = calls("ISD_GetStationConfig");
     ASSERT_EQ(asked.size(), static_cast<size_t>(c.stationsAsked));
     for (int s = 1; s <= c.stationsAsked; ++s) {
-        const std::string start = "ISD_GetStationConfig handle=1 station=" + std::to_string(s) + " ";
+        const std::string start =
+            "ISD_GetStationConfig handle=1 station=" + std::to_string(s) + " ";
         EXPECT_EQ(asked[s - 1].compare(0, start.size(), start), 0) << asked[s - 1];
     }
     const std::vector<std::string> info = messages("INFO");
-    EXPECT_NE(std::find(info.begin(), info.end(), std::string("SENSOR(S)             :") + c.sensors),
-              info.end());
-    EXPECT_NE(std::find(info.begin(), info.end(), std::string("                      :") + c.trackerOrder),
+    EXPECT_NE(
+        std::find(info.begin(), info.end(), std::string("SENSOR(S)             :") + c.sensors),
+        info.end());
+    EXPECT_NE(std::find(info.begin(), info.end(),
+                        std::string("                      :") + c.trackerOrder),
               info.end());
 }
 
 INSTANTIATE_TEST_SUITE_P(
     UnitKinds, Discovery,
-    ::testing::Values(
-        DiscoveryCase{"type 1\nmodel 3\nstations 4\nactive 1 3\n", 4,
-                      " 1:ON 2:OFF 3:ON 4:OFF 5:OFF 6:OFF 7:OFF 8:OFF", " 1->1 3->2"},
-        DiscoveryCase{"type 1\nmodel 1\nstations 8\nactive 2 8\n", 8,
-                      " 1:OFF 2:ON 3:OFF 4:OFF 5:OFF 6:OFF 7:OFF 8:ON", " 2->1 8->2"},
-        // More stations than the records hold: stations 1 to 8 only.
-        DiscoveryCase{"type 1\nmodel 10\nstations 12\nactive 1 8\n", 8,
-                      " 1:ON 2:OFF 3:OFF 4:OFF 5:OFF 6:OFF 7:OFF 8:ON", " 1->1 8->2"},
-        DiscoveryCase{"type 1\nmodel 8\nstations 4\nactive 1 2\n", 1,
-                      " 1:ON 2:OFF 3:OFF 4:OFF 5:OFF 6:OFF 7:OFF 8:OFF", " 1->1"},
-        DiscoveryCase{"type 1\nmodel 9\nstations 2\nactive 1 2\n", 1,
-                      " 1:ON 2:OFF 3:OFF 4:OFF 5:OFF 6:OFF 7:OFF 8:OFF", " 1->1"},
-        DiscoveryCase{"type 2\nmodel 5\nstations 3\nactive 1 2\n", 1,
-                      " 1:ON 2:OFF 3:OFF 4:OFF 5:OFF 6:OFF 7:OFF 8:OFF", " 1->1"}));
+    ::testing::Values(DiscoveryCase{"type 1\nmodel 3\nstations 4\nactive 1 3\n", 4,
+                                    " 1:ON 2:OFF 3:ON 4:OFF 5:OFF 6:OFF 7:OFF 8:OFF", " 1->1 3->2"},
+                      DiscoveryCase{"type 1\nmodel 1\nstations 8\nactive 2 8\n", 8,
+                                    " 1:OFF 2:ON 3:OFF 4:OFF 5:OFF 6:OFF 7:OFF 8:ON", " 2->1 8->2"},
+                      // More stations than the records hold: stations 1 to 8 only.
+                      DiscoveryCase{"type 1\nmodel 10\nstations 12\nactive 1 8\n", 8,
+                                    " 1:ON 2:OFF 3:OFF 4:OFF 5:OFF 6:OFF 7:OFF 8:ON", " 1->1 8->2"},
+                      DiscoveryCase{"type 1\nmodel 8\nstations 4\nactive 1 2\n", 1,
+                                    " 1:ON 2:OFF 3:OFF 4:OFF 5:OFF 6:OFF 7:OFF 8:OFF", " 1->1"},
+                      DiscoveryCase{"type 1\nmodel 9\nstations 2\nactive 1 2\n", 1,
+                                    " 1:ON 2:OFF 3:OFF 4:OFF 5:OFF 6:OFF 7:OFF 8:OFF", " 1->1"},
+                      DiscoveryCase{"type 2\nmodel 5\nstations 3\nactive 1 2\n", 1,
+                                    " 1:ON 2:OFF 3:OFF 4:OFF 5:OFF 6:OFF 7:OFF 8:OFF", " 1->1"}));
 
 TEST_F(InitTest, DebugOutputNamesTheStepsAndWaitsTwiceAfterOpening) {
     useUnit("type 1\nmodel 3\nstations 2\nactive 2\n");
@@ -262,8 +276,10 @@ INSTANTIATE_TEST_SUITE_P(
     ::testing::Values(
         HardwareFailureCase{"fault open\n", "", "VADizav: could not detect any device.", false},
         HardwareFailureCase{"port 2\n", "port 1", "VADizav: could not detect any device.", false},
-        HardwareFailureCase{"fault trackerconfig\n", "", "VADizav: ISD_GetTrackerConfig failed.", true},
-        HardwareFailureCase{"fault hardwareinfo\n", "", "VADizav: ISD_GetSystemHardwareInfo failed.", true},
+        HardwareFailureCase{"fault trackerconfig\n", "", "VADizav: ISD_GetTrackerConfig failed.",
+                            true},
+        HardwareFailureCase{"fault hardwareinfo\n", "",
+                            "VADizav: ISD_GetSystemHardwareInfo failed.", true},
         HardwareFailureCase{"fault hardwareinfo invalid\n", "",
                             "VADizav: unable to detect valid hardware info.", true},
         HardwareFailureCase{"fault trackerconfig invalid\n", "",
@@ -273,7 +289,8 @@ INSTANTIATE_TEST_SUITE_P(
         HardwareFailureCase{"model 8\nfault getstation 1\n", "",
                             "VADizav: ISD_GetStationConfig() failed for station 1", true},
         // Neither a tracker station nor a wand: the device would deliver nothing.
-        HardwareFailureCase{"stations 4\nactive none\n", "", "VADizav: no active station found.", true}));
+        HardwareFailureCase{"stations 4\nactive none\n", "", "VADizav: no active station found.",
+                            true}));
 
 TEST_F(InitTest, UpdateLookUpTableFailureFollowsTheSettingsReport) {
     useUnit(kTwoStationUnit);
@@ -325,7 +342,8 @@ TEST_F(InitTest, WandsWithoutTrackerStationsNeedNoTrackerSettings) {
         output = capture.lines();
     }
     const std::vector<std::string> info1 = messages("INFO");
-    EXPECT_NE(std::find(info1.begin(), info1.end(), "DATA TYPE             : Controller"), info1.end());
+    EXPECT_NE(std::find(info1.begin(), info1.end(), "DATA TYPE             : Controller"),
+              info1.end());
     EXPECT_TRUE(linesContaining(output, "CAVE COORDINATES").empty());
 
     EXPECT_EQ(configure(), 1);
@@ -344,9 +362,11 @@ TEST_F(InitTest, CalibrationLibraryThatCannotStartFailsInitAfterTheSummary) {
     const std::vector<std::string> errors = messages("ERROR");
     ASSERT_FALSE(errors.empty());
     EXPECT_EQ(errors.back(), "VADizav: CConfigH::checkIfConfigCompleted() failed.");
-    const auto summaryEnd = std::find(output.begin(), output.end(), "host: INFO: -----------------------");
-    const auto failure = std::find(output.begin(), output.end(),
-                                   "host: ERROR: VADizav: CConfigH::checkIfConfigCompleted() failed.");
+    const auto summaryEnd =
+        std::find(output.begin(), output.end(), "host: INFO: -----------------------");
+    const auto failure =
+        std::find(output.begin(), output.end(),
+                  "host: ERROR: VADizav: CConfigH::checkIfConfigCompleted() failed.");
     EXPECT_LT(summaryEnd, failure) << "the summary is printed before the calibration starts";
     EXPECT_EQ(sim().control().openCount(), 0);
 }

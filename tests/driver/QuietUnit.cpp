@@ -52,14 +52,17 @@ int32_t TRACK_CDECL ISD_GetData(int32_t, void* block) {
         auto* record = static_cast<unsigned char*>(block) + isd::stationDataOffset(s);
         record[isd::kNewDataOffset] = 1;
         for (int32_t i = 0; i < 3; ++i) {
-            isd::writeFloat(record, isd::kAnglesOffset + 4 * i, static_cast<float>((n * 3 + s + i) % 360));
-            isd::writeFloat(record, isd::kPositionOffset + 4 * i, 0.01f * static_cast<float>(n + s * 10 + i));
+            isd::writeFloat(record, isd::kAnglesOffset + 4 * i,
+                            static_cast<float>((n * 3 + s + i) % 360));
+            isd::writeFloat(record, isd::kPositionOffset + 4 * i,
+                            0.01f * static_cast<float>(n + s * 10 + i));
         }
         for (int32_t j = 0; j < isd::kButtonCount; ++j) {
             isd::writeWord(record, isd::kButtonsOffset + 4 * j, (n + j + s) % 3 == 0 ? 1 : 0);
         }
         // Runs past both ends of 0 to 255, so the clamping is exercised too.
-        isd::writeInt16(record, isd::kAnalogOffset, static_cast<int16_t>((n * 7 + s * 13) % 300 - 20));
+        isd::writeInt16(record, isd::kAnalogOffset,
+                        static_cast<int16_t>((n * 7 + s * 13) % 300 - 20));
         isd::writeInt16(record, isd::kAnalogOffset + 2, static_cast<int16_t>(255 - (n * 5) % 280));
     }
     return 1;

@@ -9,7 +9,8 @@ using SummaryTest = DriverTest;
 
 std::vector<std::string> prefixed(const std::vector<std::string>& lines) {
     std::vector<std::string> out;
-    for (const std::string& line : lines) out.push_back(line.empty() ? line : "host: INFO: " + line);
+    for (const std::string& line : lines)
+        out.push_back(line.empty() ? line : "host: INFO: " + line);
     return out;
 }
 
@@ -76,38 +77,39 @@ TEST_F(SummaryTest, TrackerAndControllerSettings) {
         .add("emulatetracker 2 [0,0,100,0,0,0] 1 2 0 0 0 0");
     ASSERT_EQ(createAndInit(), 1);
     EXPECT_TRUE(printInfo());
-    EXPECT_EQ(output, prefixed({
-                          "DEVICE NAME           : tracker1",
-                          "DEVICE TYPE           : IS-900 Series",
-                          "VERSION               : 5.5",
-                          "DATA TYPE             : Tracker/Controller",
-                          "SERIAL PORT           : 0",
-                          "RESET                 : No",
-                          "NUMBER OF DEVICES     : 1",
-                          "NUMBER OF TRACKERS    : 2",
-                          "NUMBER OF CONTROLLERS : 1",
-                          "SENSOR(S)             : 1:ON 2:ON 3:OFF 4:OFF 5:OFF 6:OFF 7:OFF 8:OFF",
-                          "CONTROLLER(S)         : 1:OFF 2:ON 3:OFF 4:OFF 5:OFF 6:OFF 7:OFF 8:OFF",
-                          "CAVE COORDINATES      : Used",
-                          "TRANSMITTER OFFSET    : X:1 Y:2 Z:3",
-                          "TRANSMITTER TRANSFORM : [0][0]: 1.000 [0][1]: 0.000 [0][2]: 0.000",
-                          "                      : [1][0]: 0.000 [1][1]: 1.000 [1][2]: 0.000",
-                          "                      : [2][0]: 0.000 [2][1]: 0.000 [2][2]: 1.000",
-                          "",
-                          "TRACKER ORDER         : <Real tra> -> <Output tra>",
-                          "                      : 1->1 2->2",
-                          "CONTROLLER ORDER      : <Real con> -> <Output con>",
-                          "                      : 2->1",
-                          "VALUATOR ORDER(SCALE) : <Real val> -> <Output val>",
-                          "                      : 2: 1->1(2.000X+0.500) 2->2(1.000X)",
-                          "BUTTON ORDER          : <Real but> -> <Output but>",
-                          "                      : 2: 1->1 2->2 3->3 4->4 5->5 6->6 7->7 8->8",
-                          "TRACKER EMULATION     : 2->tracker[0]",
-                          "                      : 2: Init Values: X=0.000 Y=0.000 Z=100.000",
-                          "                      : 2: Init Values: Azim=0.000 Elev=0.000 Roll=0.000",
-                          "                      : 2: Val Assign : 1->X 2->Y",
-                          "-----------------------",
-                      }));
+    EXPECT_EQ(output,
+              prefixed({
+                  "DEVICE NAME           : tracker1",
+                  "DEVICE TYPE           : IS-900 Series",
+                  "VERSION               : 5.5",
+                  "DATA TYPE             : Tracker/Controller",
+                  "SERIAL PORT           : 0",
+                  "RESET                 : No",
+                  "NUMBER OF DEVICES     : 1",
+                  "NUMBER OF TRACKERS    : 2",
+                  "NUMBER OF CONTROLLERS : 1",
+                  "SENSOR(S)             : 1:ON 2:ON 3:OFF 4:OFF 5:OFF 6:OFF 7:OFF 8:OFF",
+                  "CONTROLLER(S)         : 1:OFF 2:ON 3:OFF 4:OFF 5:OFF 6:OFF 7:OFF 8:OFF",
+                  "CAVE COORDINATES      : Used",
+                  "TRANSMITTER OFFSET    : X:1 Y:2 Z:3",
+                  "TRANSMITTER TRANSFORM : [0][0]: 1.000 [0][1]: 0.000 [0][2]: 0.000",
+                  "                      : [1][0]: 0.000 [1][1]: 1.000 [1][2]: 0.000",
+                  "                      : [2][0]: 0.000 [2][1]: 0.000 [2][2]: 1.000",
+                  "",
+                  "TRACKER ORDER         : <Real tra> -> <Output tra>",
+                  "                      : 1->1 2->2",
+                  "CONTROLLER ORDER      : <Real con> -> <Output con>",
+                  "                      : 2->1",
+                  "VALUATOR ORDER(SCALE) : <Real val> -> <Output val>",
+                  "                      : 2: 1->1(2.000X+0.500) 2->2(1.000X)",
+                  "BUTTON ORDER          : <Real but> -> <Output but>",
+                  "                      : 2: 1->1 2->2 3->3 4->4 5->5 6->6 7->7 8->8",
+                  "TRACKER EMULATION     : 2->tracker[0]",
+                  "                      : 2: Init Values: X=0.000 Y=0.000 Z=100.000",
+                  "                      : 2: Init Values: Azim=0.000 Elev=0.000 Roll=0.000",
+                  "                      : 2: Val Assign : 1->X 2->Y",
+                  "-----------------------",
+              }));
 
     // The summary hands standard output back in the format it found.
     EXPECT_TRUE(printInfo());
@@ -132,9 +134,9 @@ TEST_F(SummaryTest, BeforeInitTheDeviceHasNoNameModelOrData) {
 }
 
 TEST(TrackerModelName, NamesTheTenModelsAndNothingElse) {
-    const char* const names[] = {"Unknown",        "IS-300 Series", "IS-600 Series",
-                                 "IS-900 Series",  "InterTrax 30",  "InterTrax2",
-                                 "InterTraxLS",    "InterTraxLC",   "InertiaCube2",
+    const char* const names[] = {"Unknown",          "IS-300 Series",  "IS-600 Series",
+                                 "IS-900 Series",    "InterTrax 30",   "InterTrax2",
+                                 "InterTraxLS",      "InterTraxLC",    "InertiaCube2",
                                  "InertiaCube2 Pro", "IS-1200 Series", "Unknown"};
     for (uint32_t model = 0; model <= 11; ++model) {
         EXPECT_STREQ(VADizav::trackerModelName(model), names[model]) << model;

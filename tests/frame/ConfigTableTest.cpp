@@ -31,8 +31,9 @@ protected:
 
 TEST_F(ConfigTable, EmptyTableIsComplete) {
     bool result = false;
-    EXPECT_EQ(captureOutput([&] { result = CConfigH::checkIfConfigCompleted(config.get(), &printer); }),
-              "");
+    EXPECT_EQ(
+        captureOutput([&] { result = CConfigH::checkIfConfigCompleted(config.get(), &printer); }),
+        "");
     EXPECT_TRUE(result);
 }
 
@@ -40,8 +41,9 @@ TEST_F(ConfigTable, FullyConsumedTableIsComplete) {
     add("port", 2, true);
     add("NoSuchOption", 3, true);  // consumed by someone: never reported, whatever its name
     bool result = false;
-    EXPECT_EQ(captureOutput([&] { result = CConfigH::checkIfConfigCompleted(config.get(), &printer); }),
-              "");
+    EXPECT_EQ(
+        captureOutput([&] { result = CConfigH::checkIfConfigCompleted(config.get(), &printer); }),
+        "");
     EXPECT_TRUE(result);
 }
 
@@ -50,11 +52,12 @@ TEST_F(ConfigTable, EveryUnconsumedLineIsReportedInTableOrder) {
     add("port", 8, true);
     add("ValuatorOrder", 4294967295u, false);
     bool result = true;
-    const std::string out = captureOutput(
-        [&] { result = CConfigH::checkIfConfigCompleted(config.get(), &printer); });
-    EXPECT_EQ(out,
-              "VADizav: ERROR: CConfigH: Unknown option \"Frobnicate\" found at line 7.\n"
-              "VADizav: ERROR: CConfigH: Unknown option \"ValuatorOrder\" found at line 4294967295.\n");
+    const std::string out =
+        captureOutput([&] { result = CConfigH::checkIfConfigCompleted(config.get(), &printer); });
+    EXPECT_EQ(
+        out,
+        "VADizav: ERROR: CConfigH: Unknown option \"Frobnicate\" found at line 7.\n"
+        "VADizav: ERROR: CConfigH: Unknown option \"ValuatorOrder\" found at line 4294967295.\n");
     EXPECT_FALSE(result);
     EXPECT_EQ(config->options[0].consumed, 0);  // the check changes no flag
     EXPECT_EQ(config->options[1].consumed, 1);
@@ -65,8 +68,9 @@ TEST_F(ConfigTable, CountBeyondTheTableIsNotWalkedPast) {
     for (uint32_t i = 0; i < kMaxConfigOptions; ++i) add("port", i + 1, true);
     config->optionCount = 40;  // outside the contract; the table holds 32 lines
     bool result = false;
-    EXPECT_EQ(captureOutput([&] { result = CConfigH::checkIfConfigCompleted(config.get(), &printer); }),
-              "");
+    EXPECT_EQ(
+        captureOutput([&] { result = CConfigH::checkIfConfigCompleted(config.get(), &printer); }),
+        "");
     EXPECT_TRUE(result);
 }
 

@@ -59,8 +59,9 @@ protected:
             bool ok = false;
             const std::string out = captureOutput([&] { ok = (storage.*set)(c.n); });
             EXPECT_EQ(ok, c.message == nullptr);
-            EXPECT_EQ(out, c.message == nullptr ? std::string()
-                                                : "Storage: ERROR: " + std::string(c.message) + "\n");
+            EXPECT_EQ(out, c.message == nullptr
+                               ? std::string()
+                               : "Storage: ERROR: " + std::string(c.message) + "\n");
             EXPECT_EQ(count, c.message == nullptr ? c.n : 7u);
         }
     }

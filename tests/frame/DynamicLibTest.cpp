@@ -56,7 +56,8 @@ protected:
 
 TEST_F(DynamicLib, ConstructionCopiesThePrinterAtComponentLevel3) {
     std::unique_ptr<Loader> loader;
-    const std::string out = captureOutput([&] { loader = std::make_unique<Loader>(nullptr, &verbose); });
+    const std::string out =
+        captureOutput([&] { loader = std::make_unique<Loader>(nullptr, &verbose); });
     EXPECT_EQ(out, debugLine("constructor") + debugLine("init"));
     EXPECT_FALSE(loader->isLoaded());
     EXPECT_TRUE(loader->cache().empty());
@@ -218,8 +219,9 @@ TEST_F(DynamicLib, WildSlotNumbersAreRefused) {
     for (uint32_t slot : {1024u, 0xFFFFFFFFu}) {
         SCOPED_TRACE(slot);
         void* found = &found;
-        EXPECT_EQ(captureOutput([&] { found = loader->getProcAddrCached("frameTestAnswer", slot); }),
-                  "Lib: ERROR: CDynamicLibH: Slot number is too big.\n");
+        EXPECT_EQ(
+            captureOutput([&] { found = loader->getProcAddrCached("frameTestAnswer", slot); }),
+            "Lib: ERROR: CDynamicLibH: Slot number is too big.\n");
         EXPECT_EQ(found, nullptr);
         EXPECT_EQ(loader->cache().size(), 1024u);
     }
@@ -227,7 +229,8 @@ TEST_F(DynamicLib, WildSlotNumbersAreRefused) {
 
 TEST_F(DynamicLib, DestructionAnnouncesItselfAndUnloads) {
     auto loader = std::make_unique<Loader>(kLibrary.c_str(), &verbose);
-    EXPECT_EQ(captureOutput([&] { loader.reset(); }), debugLine("destructor") + debugLine("unload"));
+    EXPECT_EQ(captureOutput([&] { loader.reset(); }),
+              debugLine("destructor") + debugLine("unload"));
 }
 
 }  // namespace

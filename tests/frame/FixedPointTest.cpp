@@ -4,8 +4,8 @@
 
 #include <cfloat>
 #include <cmath>
-#include <cstdio>
 #include <cstdint>
+#include <cstdio>
 #include <cstring>
 #include <limits>
 #include <string>
@@ -51,13 +51,13 @@ TEST(FixedPoint, PoseEncodingTruncatesAndWraps) {
         {0.0f, 0},
         {-0.0f, 0},
         {FLT_TRUE_MIN, 0},
-        {21474.8359375f, 2147483593u},             // within range
-        {21475.0f, 2147500000u},                   // 2147500000 - 2^32 as a signed count
+        {21474.8359375f, 2147483593u},  // within range
+        {21475.0f, 2147500000u},        // 2147500000 - 2^32 as a signed count
         {-21475.0f, static_cast<uint32_t>(-2147500000LL + 4294967296LL)},
         {3e9f, static_cast<uint32_t>(300000000000000ULL & 0xFFFFFFFFu)},
         {kBeyondInt64, 0xB0000000u},
         {-kBeyondInt64, 0x50000000u},
-        {FLT_MAX, 0},                              // scaled, a multiple of 2^32
+        {FLT_MAX, 0},  // scaled, a multiple of 2^32
         {-FLT_MAX, 0},
         {kNaN, 0},
         {-kNaN, 0},

@@ -35,7 +35,8 @@ inline CMessageH quietPrinter(const char* name) {
 inline std::string stampAt(std::time_t t, const char* format) {
     std::tm local{};
     char buffer[100] = "";
-    if (!platform::toLocalTime(t, local) || std::strftime(buffer, sizeof buffer, format, &local) == 0) {
+    if (!platform::toLocalTime(t, local) ||
+        std::strftime(buffer, sizeof buffer, format, &local) == 0) {
         return std::string();
     }
     return buffer;

@@ -46,8 +46,8 @@ TEST(MessagePrinter, HeaderFollowsDateTimeAndThreadSwitches) {
         const bool date = (bits & 1) != 0;
         const bool time = (bits & 2) != 0;
         const bool thread = (bits & 4) != 0;
-        SCOPED_TRACE("date " + std::to_string(date) + " time " + std::to_string(time) +
-                     " thread " + std::to_string(thread));
+        SCOPED_TRACE("date " + std::to_string(date) + " time " + std::to_string(time) + " thread " +
+                     std::to_string(thread));
         CMessageH printer;
         printer.setDefaults().setName("CDynamicLibH");
         printer.showDate = date;
@@ -125,19 +125,15 @@ struct DebugGateCase {
 
 TEST(MessagePrinter, DebugGateByLevelsAndThreshold) {
     const DebugGateCase cases[] = {
-        {0, 1, 0, false},    // defaults: DEBUG off
-        {0, -5, 0, false},   // level 0 is off even when it equals the component and threshold
-        {3, 5, 3, true},     // the component's own level
-        {3, 5, 1, false},    // another component's level below the threshold
-        {4, 5, 3, false},
-        {5, 5, 1, true},     // at the threshold: every printer
-        {5, 5, 3, true},
-        {6, 5, 1, true},
-        {1, 1, 1, true},     // level 1 with the default threshold
-        {1, 1, 3, true},
-        {-2, 1, -2, true},   // a negative level only where the component matches
-        {-2, 1, 3, false},
-        {-2, -3, 1, true},   // signed comparison with a negative threshold
+        {0, 1, 0, false},   // defaults: DEBUG off
+        {0, -5, 0, false},  // level 0 is off even when it equals the component and threshold
+        {3, 5, 3, true},    // the component's own level
+        {3, 5, 1, false},   // another component's level below the threshold
+        {4, 5, 3, false},   {5, 5, 1, true},  // at the threshold: every printer
+        {5, 5, 3, true},    {6, 5, 1, true},
+        {1, 1, 1, true},                        // level 1 with the default threshold
+        {1, 1, 3, true},    {-2, 1, -2, true},  // a negative level only where the component matches
+        {-2, 1, 3, false},  {-2, -3, 1, true},  // signed comparison with a negative threshold
         {-4, -3, 1, false},
     };
     for (const DebugGateCase& c : cases) {

@@ -27,11 +27,11 @@ TEST(ParseHelpers, CompareNoCaseOrdersLoweredBytesAsUnsigned) {
         {"", "", 0},
         {"on", "off", 1},
         {"off", "on", -1},
-        {"ab", "abc", -1},     // a prefix sorts first
+        {"ab", "abc", -1},  // a prefix sorts first
         {"abc", "AB", 1},
-        {"a", "B", -1},        // unlowered, 'a' (0x61) would sort after 'B' (0x42)
-        {"[", "A", -1},        // '[' (0x5B) sorts before 'A' only once it is lowered to 'a'
-        {"\xE9", "a", 1},      // bytes above 0x7F are unsigned, so they sort last
+        {"a", "B", -1},    // unlowered, 'a' (0x61) would sort after 'B' (0x42)
+        {"[", "A", -1},    // '[' (0x5B) sorts before 'A' only once it is lowered to 'a'
+        {"\xE9", "a", 1},  // bytes above 0x7F are unsigned, so they sort last
         {"a", "\xE9", -1},
     };
     for (const CompareCase& c : cases) {
@@ -56,9 +56,9 @@ TEST(ParseHelpers, ToIntegerReadsBaseZeroAndClampsTo32Bits) {
         {"\t+5", 5},
         {"0x1F", 31},
         {"0X1f", 31},
-        {"017", 15},           // leading zero: octal
-        {"08", 0},             // 8 is no octal digit: the number is the 0 before it
-        {"12abc", 12},         // stops at the first character that does not fit
+        {"017", 15},    // leading zero: octal
+        {"08", 0},      // 8 is no octal digit: the number is the 0 before it
+        {"12abc", 12},  // stops at the first character that does not fit
         {"0x1Fg", 31},
         {"1.9", 1},
         {"abc", 0},
@@ -66,7 +66,7 @@ TEST(ParseHelpers, ToIntegerReadsBaseZeroAndClampsTo32Bits) {
         {"x12", 0},
         {"2147483647", INT32_MAX},
         {"-2147483648", INT32_MIN},
-        {"2147483648", INT32_MAX},      // out of range saturates as the host's strtol does
+        {"2147483648", INT32_MAX},  // out of range saturates as the host's strtol does
         {"-2147483649", INT32_MIN},
         {"0xFFFFFFFF", INT32_MAX},
         {"99999999999999999999999", INT32_MAX},
@@ -92,15 +92,15 @@ TEST(ParseHelpers, ToRealReadsDecimalNotationOnly) {
         {"+.5", 0.5, false},
         {"5.", 5.0, false},
         {"1E-2", 0.01, false},
-        {"7e", 7.0, false},          // an exponent without digits is not part of the number
+        {"7e", 7.0, false},  // an exponent without digits is not part of the number
         {"7e+", 7.0, false},
-        {"1,5", 1.0, false},         // ',' is never a decimal point
+        {"1,5", 1.0, false},  // ',' is never a decimal point
         {"12feet", 12.0, false},
-        {"0", 0.0, false},           // a real zero is valid
+        {"0", 0.0, false},  // a real zero is valid
         {"-0.0", 0.0, false},
-        {"0x1p3", 0.0, false},       // no hexadecimal floats: the number is the leading 0
-        {"-inf", 0.0, false},        // no infinities; the first character is no letter
-        {"inf", 0.0, true},          // zero from text that begins with a letter
+        {"0x1p3", 0.0, false},  // no hexadecimal floats: the number is the leading 0
+        {"-inf", 0.0, false},   // no infinities; the first character is no letter
+        {"inf", 0.0, true},     // zero from text that begins with a letter
         {"nan", 0.0, true},
         {"INFINITY", 0.0, true},
         {"e5", 0.0, true},
@@ -108,7 +108,7 @@ TEST(ParseHelpers, ToRealReadsDecimalNotationOnly) {
         {"", 0.0, false},
         {".", 0.0, false},
         {"-", 0.0, false},
-        {" x", 0.0, false},          // the letter test looks at the first character only
+        {" x", 0.0, false},  // the letter test looks at the first character only
     };
     for (const RealCase& c : cases) {
         SCOPED_TRACE(c.text);

@@ -75,9 +75,24 @@ TEST(TraDataRecord, SameTraDataComparesTheSixDecodedPoseValuesOnly) {
     const std::vector<Case> cases = {
         {"nothing", [](TraData&) {}, true},
         {"id", [](TraData& r) { r.id = net(7); }, true},
-        {"time stamp", [](TraData& r) { r.seconds = net(1); r.microseconds = net(2000); }, true},
-        {"reserved words", [](TraData& r) { r.reserved1 = 1; r.reserved4 = 4; }, true},
-        {"clock", [](TraData& r) { r.clock.seconds = 99; r.clock.milliseconds = 5; }, true},
+        {"time stamp",
+         [](TraData& r) {
+             r.seconds = net(1);
+             r.microseconds = net(2000);
+         },
+         true},
+        {"reserved words",
+         [](TraData& r) {
+             r.reserved1 = 1;
+             r.reserved4 = 4;
+         },
+         true},
+        {"clock",
+         [](TraData& r) {
+             r.clock.seconds = 99;
+             r.clock.milliseconds = 5;
+         },
+         true},
         {"x", [](TraData& r) { r.x = encodePose(1.00001f); }, false},
         {"y", [](TraData& r) { r.y = encodePose(-2.0f); }, false},
         {"z", [](TraData& r) { r.z = toNetworkWord(fromNetworkWord(r.z) + 1); }, false},
@@ -129,18 +144,18 @@ TEST(ConDataRecord, SetButtonChecksNumberBytesAndCountThenSetsTheBit) {
         uint8_t after[4];
     };
     const Case cases[] = {
-        {0, 4, 1, 1, {0, 0, 0, 0}, false, {0, 0, 0, 0}},       // a new record has no buttons
-        {1, 4, 1, 1, {0, 0, 0, 0}, true, {0x01, 0, 0, 0}},      // button 1: lowest bit of byte 0
+        {0, 4, 1, 1, {0, 0, 0, 0}, false, {0, 0, 0, 0}},    // a new record has no buttons
+        {1, 4, 1, 1, {0, 0, 0, 0}, true, {0x01, 0, 0, 0}},  // button 1: lowest bit of byte 0
         {16, 4, 8, 1, {0, 0, 0, 0}, true, {0x80, 0, 0, 0}},
         {16, 4, 9, 1, {0, 0, 0, 0}, true, {0, 0x01, 0, 0}},     // button 9: lowest bit of byte 1
         {16, 4, 9, 0, {0, 0xFF, 0, 0}, true, {0, 0xFE, 0, 0}},  // 0 clears
         {16, 4, 9, -5, {0, 0x01, 0, 0}, true, {0, 0, 0, 0}},    // so does a negative value
         {16, 4, 16, 7, {0, 0, 0, 0}, true, {0, 0x80, 0, 0}},
-        {16, 4, 17, 1, {0, 0, 0, 0}, false, {0, 0, 0, 0}},      // beyond buttonCount
+        {16, 4, 17, 1, {0, 0, 0, 0}, false, {0, 0, 0, 0}},  // beyond buttonCount
         {32, 4, 32, 1, {0, 0, 0, 0}, true, {0, 0, 0, 0x80}},
         {32, 4, 0, 1, {0, 0, 0, 0}, false, {0, 0, 0, 0}},
         {32, 4, 33, 1, {0, 0, 0, 0}, false, {0, 0, 0, 0}},
-        {16, 1, 9, 1, {0, 0, 0, 0}, false, {0, 0, 0, 0}},       // byte 1 is beyond buttonBytes
+        {16, 1, 9, 1, {0, 0, 0, 0}, false, {0, 0, 0, 0}},  // byte 1 is beyond buttonBytes
         {16, 1, 8, 1, {0, 0, 0, 0}, true, {0x80, 0, 0, 0}},
     };
     for (const Case& c : cases) {
@@ -173,18 +188,33 @@ TEST(ConDataRecord, SameConDataComparesCountsValuatorsInUseAndWholeButtonBytes) 
     };
     const std::vector<Case> cases = {
         {"nothing", [](ConData&) {}, true},
-        {"id and time stamp", [](ConData& r) { r.id = net(3); r.seconds = net(5); }, true},
-        {"offsets and clock", [](ConData& r) { r.buttonOffset = net(48); r.clock.seconds = 1; }, true},
+        {"id and time stamp",
+         [](ConData& r) {
+             r.id = net(3);
+             r.seconds = net(5);
+         },
+         true},
+        {"offsets and clock",
+         [](ConData& r) {
+             r.buttonOffset = net(48);
+             r.clock.seconds = 1;
+         },
+         true},
         {"buttonCount only", [](ConData& r) { r.buttonCount = net(11); }, false},
         {"valuatorCount", [](ConData& r) { r.valuatorCount = net(2); }, false},
         {"valuator 2", [](ConData& r) { r.valuators[1] = encodeValuator(-0.999f); }, false},
         {"valuator 3", [](ConData& r) { r.valuators[2] = 0; }, false},
-        {"valuator beyond the count", [](ConData& r) { r.valuators[3] = encodeValuator(1.0f); }, true},
+        {"valuator beyond the count", [](ConData& r) { r.valuators[3] = encodeValuator(1.0f); },
+         true},
         {"button byte 0", [](ConData& r) { r.buttons[0] = 0x04; }, false},
         {"bit beyond buttonCount", [](ConData& r) { r.buttons[1] |= 0x80; }, false},
         {"button byte 3", [](ConData& r) { r.buttons[3] = 0x01; }, false},
         {"byte beyond the other's buttonBytes counts as 0",
-         [](ConData& r) { r.buttonBytes = 2; r.buttons[3] = 0xFF; }, true},
+         [](ConData& r) {
+             r.buttonBytes = 2;
+             r.buttons[3] = 0xFF;
+         },
+         true},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.what);
@@ -212,13 +242,10 @@ TEST(ChangeMask, SetChangeBitMarksRecordNInNetworkOrder) {
         uint8_t bytes[4];
     };
     const Case cases[] = {
-        {1, true, {0, 0, 0, 0x01}},   // records 1 to 8 in the last byte
-        {8, true, {0, 0, 0, 0x80}},
-        {9, true, {0, 0, 0x01, 0}},
-        {25, true, {0x01, 0, 0, 0}},
+        {1, true, {0, 0, 0, 0x01}},  // records 1 to 8 in the last byte
+        {8, true, {0, 0, 0, 0x80}},  {9, true, {0, 0, 0x01, 0}}, {25, true, {0x01, 0, 0, 0}},
         {32, true, {0x80, 0, 0, 0}},  // record 32: highest bit of the first byte
-        {0, false, {0, 0, 0, 0}},
-        {33, false, {0, 0, 0, 0}},
+        {0, false, {0, 0, 0, 0}},    {33, false, {0, 0, 0, 0}},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.n);

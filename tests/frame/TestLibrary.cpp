@@ -6,5 +6,4 @@ extern "C" {
 TRACK_EXPORT int TRACK_CDECL frameTestAnswer() { return 42; }
 
 TRACK_EXPORT int TRACK_CDECL frameTestTwice(int value) { return 2 * value; }
-
 }

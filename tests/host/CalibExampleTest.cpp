@@ -26,7 +26,8 @@ protected:
         library = platform::loadLibrary(CALIB_EXAMPLE_PATH);
         ASSERT_NE(library, nullptr) << CALIB_EXAMPLE_PATH << ": " << platform::lastErrorText();
         init = reinterpret_cast<InitFunction>(platform::findSymbol(library, "calib_init"));
-        evaluate = reinterpret_cast<EvaluateFunction>(platform::findSymbol(library, "calib_evaluate"));
+        evaluate =
+            reinterpret_cast<EvaluateFunction>(platform::findSymbol(library, "calib_evaluate"));
         exit = reinterpret_cast<ExitFunction>(platform::findSymbol(library, "calib_exit"));
         ASSERT_TRUE(init != nullptr && evaluate != nullptr && exit != nullptr);
     }
@@ -56,7 +57,8 @@ TEST_F(CalibExample, CorrectsThePoseInPlace) {
     };
     // The raw pose is x 1, y -2, z 4 feet, azimuth 10, elevation 20, roll -30 degrees.
     const CorrectionCase cases[] = {
-        {{}, "calib_example: INFO: scale 1, 1, 1; offset 0, 0, 0 feet; angles 0, 0, 0 degrees.\n",
+        {{},
+         "calib_example: INFO: scale 1, 1, 1; offset 0, 0, 0 feet; angles 0, 0, 0 degrees.\n",
          {1, -2, 4, 10, 20, -30}},
         {{"offset=0.5,0,-1", "scale=2"},
          "calib_example: INFO: scale 2, 2, 2; offset 0.5, 0, -1 feet; angles 0, 0, 0 degrees.\n",
@@ -84,28 +86,35 @@ TEST_F(CalibExample, CorrectsThePoseInPlace) {
 
 TEST_F(CalibExample, BadArgumentsLeaveThePoseAlone) {
     const std::pair<const char*, const char*> cases[] = {
-        {"offset=1,2", "argument 1 \"offset=1,2\" is not one of offset=dx,dy,dz, scale=s, "
-                       "scale=sx,sy,sz or angles=da,de,dr."},
-        {"scale=1,2", "argument 1 \"scale=1,2\" is not one of offset=dx,dy,dz, scale=s, "
-                      "scale=sx,sy,sz or angles=da,de,dr."},
-        {"shift=1,2,3", "argument 1 \"shift=1,2,3\" is not one of offset=dx,dy,dz, scale=s, "
-                        "scale=sx,sy,sz or angles=da,de,dr."},
-        {"offset=1,,3", "argument 1 \"offset=1,,3\" is not of the form name=number,... "
-                        "(offset=dx,dy,dz, scale=s, scale=sx,sy,sz or angles=da,de,dr)."},
-        {"scale=2x", "argument 1 \"scale=2x\" is not of the form name=number,... "
-                     "(offset=dx,dy,dz, scale=s, scale=sx,sy,sz or angles=da,de,dr)."},
-        {"scale=inf", "argument 1 \"scale=inf\" is not of the form name=number,... "
-                      "(offset=dx,dy,dz, scale=s, scale=sx,sy,sz or angles=da,de,dr)."},
-        {"offset", "argument 1 \"offset\" is not of the form name=number,... "
-                   "(offset=dx,dy,dz, scale=s, scale=sx,sy,sz or angles=da,de,dr)."},
+        {"offset=1,2",
+         "argument 1 \"offset=1,2\" is not one of offset=dx,dy,dz, scale=s, "
+         "scale=sx,sy,sz or angles=da,de,dr."},
+        {"scale=1,2",
+         "argument 1 \"scale=1,2\" is not one of offset=dx,dy,dz, scale=s, "
+         "scale=sx,sy,sz or angles=da,de,dr."},
+        {"shift=1,2,3",
+         "argument 1 \"shift=1,2,3\" is not one of offset=dx,dy,dz, scale=s, "
+         "scale=sx,sy,sz or angles=da,de,dr."},
+        {"offset=1,,3",
+         "argument 1 \"offset=1,,3\" is not of the form name=number,... "
+         "(offset=dx,dy,dz, scale=s, scale=sx,sy,sz or angles=da,de,dr)."},
+        {"scale=2x",
+         "argument 1 \"scale=2x\" is not of the form name=number,... "
+         "(offset=dx,dy,dz, scale=s, scale=sx,sy,sz or angles=da,de,dr)."},
+        {"scale=inf",
+         "argument 1 \"scale=inf\" is not of the form name=number,... "
+         "(offset=dx,dy,dz, scale=s, scale=sx,sy,sz or angles=da,de,dr)."},
+        {"offset",
+         "argument 1 \"offset\" is not of the form name=number,... "
+         "(offset=dx,dy,dz, scale=s, scale=sx,sy,sz or angles=da,de,dr)."},
     };
     for (const auto& [arg, problem] : cases) {
         SCOPED_TRACE(arg);
         std::string printed;
         void* handle = start({arg}, &printed);
         EXPECT_EQ(handle, nullptr);
-        EXPECT_EQ(printed, "calib_example: ERROR: " + std::string(problem) +
-                               " No correction is applied.\n");
+        EXPECT_EQ(printed,
+                  "calib_example: ERROR: " + std::string(problem) + " No correction is applied.\n");
         float pose[6] = {1, 2, 3, 4, 5, 6};
         EXPECT_EQ(evaluate(handle, pose), 0);
         EXPECT_FLOAT_EQ(pose[0], 1.0f);

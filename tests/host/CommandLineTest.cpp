@@ -41,11 +41,27 @@ TEST(CommandLine, SimulatorScenarioAndConfigurationInEitherPlace) {
 }
 
 TEST(CommandLine, ValuesOfEveryOption) {
-    const CommandLine line =
-        parse({"--plugin", "my/plugin.so", "--cycles=20", "--seconds", "2.5", "--format", "jsonl",
-               "--output", "run.jsonl", "--progress-every", "0", "--health-every=1", "--debug",
-               "3", "--debug-threshold", "5", "--no-date", "--no-thread-id",
-               "--existing-records", "2,1", "x.cfg"});
+    const CommandLine line = parse({"--plugin",
+                                    "my/plugin.so",
+                                    "--cycles=20",
+                                    "--seconds",
+                                    "2.5",
+                                    "--format",
+                                    "jsonl",
+                                    "--output",
+                                    "run.jsonl",
+                                    "--progress-every",
+                                    "0",
+                                    "--health-every=1",
+                                    "--debug",
+                                    "3",
+                                    "--debug-threshold",
+                                    "5",
+                                    "--no-date",
+                                    "--no-thread-id",
+                                    "--existing-records",
+                                    "2,1",
+                                    "x.cfg"});
     ASSERT_EQ(line.error, "");
     const HostOptions& o = line.options;
     EXPECT_EQ(o.pluginPath, "my/plugin.so");
@@ -76,17 +92,22 @@ TEST(CommandLine, CheckUsesTheSimulatorUnlessToldOtherwise) {
 TEST(CommandLine, RefusesWithAReason) {
     const std::pair<std::vector<const char*>, const char*> cases[] = {
         {{}, "no configuration file given; see trackhost --help."},
-        {{"a.cfg", "b.cfg"}, "one configuration file at a time, but \"a.cfg\" and \"b.cfg\" were given."},
+        {{"a.cfg", "b.cfg"},
+         "one configuration file at a time, but \"a.cfg\" and \"b.cfg\" were given."},
         {{"--cycles", "0", "a.cfg"}, "--cycles needs a number of cycles, 1 or more."},
         {{"--cycles", "-3", "a.cfg"}, "--cycles needs a number of cycles, 1 or more."},
         {{"--cycles", "3x", "a.cfg"}, "--cycles needs a number of cycles, 1 or more."},
         {{"a.cfg", "--cycles"}, "--cycles needs a number of cycles, 1 or more."},
         {{"--seconds", "inf", "a.cfg"}, "--seconds needs a duration in seconds, such as 5 or 0.5."},
         {{"--format", "xml", "a.cfg"}, "--format needs one of table, csv, jsonl or none."},
-        {{"--existing-records", "33,0", "a.cfg"}, "--existing-records needs two counts from 0 to 32, such as 2,1."},
-        {{"--existing-records", "2", "a.cfg"}, "--existing-records needs two counts from 0 to 32, such as 2,1."},
-        {{"--debug", "high", "a.cfg"}, "--debug needs a debug level, such as 1 (0 turns DEBUG lines off)."},
-        {{"--check", "--cycles", "2", "a.cfg"}, "--check runs no cycles; leave out --cycles and --seconds."},
+        {{"--existing-records", "33,0", "a.cfg"},
+         "--existing-records needs two counts from 0 to 32, such as 2,1."},
+        {{"--existing-records", "2", "a.cfg"},
+         "--existing-records needs two counts from 0 to 32, such as 2,1."},
+        {{"--debug", "high", "a.cfg"},
+         "--debug needs a debug level, such as 1 (0 turns DEBUG lines off)."},
+        {{"--check", "--cycles", "2", "a.cfg"},
+         "--check runs no cycles; leave out --cycles and --seconds."},
         {{"--sim", "--no-sim", "a.cfg"}, "--sim and --no-sim contradict each other."},
         {{"--check=yes", "a.cfg"}, "unknown option \"--check=yes\"; see trackhost --help."},
         {{"--frobnicate", "a.cfg"}, "unknown option \"--frobnicate\"; see trackhost --help."},

@@ -70,28 +70,30 @@ TEST_F(HostRunTest, ShowsEveryChangedRecordOfEachCycle) {
     options.cycles = 3;
     const RunResult result = run("scripted\nrecords 2 1\n");
     EXPECT_EQ(result.status, exitSuccess);
-    EXPECT_EQ(result.output,
-              "scripted: INFO: ScriptedDevice: init.\n"
-              "trackhost: INFO: init returned 1.\n"
-              "trackhost: INFO: configure returned 2.\n"
-              "trackhost: INFO: start returned true.\n"
-              "trackhost: INFO: the host's storages hold 2 tracker and 1 controller records.\n"
-              "trackhost: INFO: data cycles for 3 cycles.\n"
-              " cycle  record            x (ft)    y (ft)    z (ft)  azim (deg) elev (deg) roll (deg)\n"
-              "     1  tracker 1         1.0000    1.0000   -0.2500      10.000      0.000      0.000\n"
-              "     1  controller 1  valuators   0.100   buttons 1\n"
-              "     2  tracker 1         2.0000    1.0000   -0.5000      20.000      0.000      0.000\n"
-              "     2  tracker 2         2.0000    2.0000   -0.5000      20.000      0.000      0.000\n"
-              "     2  controller 1  valuators   0.200   buttons none\n"
-              "     3  tracker 1         3.0000    1.0000   -0.7500      30.000      0.000      0.000\n"
-              "     3  controller 1  valuators   0.300   buttons 1\n"
-              "trackhost: INFO: 3 cycles in T s, 7 records written.\n"
-              "trackhost: INFO: health: tracker 1: 3 updates in 3 cycles, R per second, longest gap T s\n"
-              "trackhost: INFO: health: tracker 2: 1 update in 3 cycles, R per second, longest gap T s\n"
-              "trackhost: INFO: health: controller 1: 3 updates in 3 cycles, R per second, longest gap T s\n"
-              "scripted: INFO: ScriptedDevice: stop.\n"
-              "trackhost: INFO: stop returned true.\n"
-              "scripted: INFO: ScriptedDevice: deleted.\n");
+    EXPECT_EQ(
+        result.output,
+        "scripted: INFO: ScriptedDevice: init.\n"
+        "trackhost: INFO: init returned 1.\n"
+        "trackhost: INFO: configure returned 2.\n"
+        "trackhost: INFO: start returned true.\n"
+        "trackhost: INFO: the host's storages hold 2 tracker and 1 controller records.\n"
+        "trackhost: INFO: data cycles for 3 cycles.\n"
+        " cycle  record            x (ft)    y (ft)    z (ft)  azim (deg) elev (deg) roll (deg)\n"
+        "     1  tracker 1         1.0000    1.0000   -0.2500      10.000      0.000      0.000\n"
+        "     1  controller 1  valuators   0.100   buttons 1\n"
+        "     2  tracker 1         2.0000    1.0000   -0.5000      20.000      0.000      0.000\n"
+        "     2  tracker 2         2.0000    2.0000   -0.5000      20.000      0.000      0.000\n"
+        "     2  controller 1  valuators   0.200   buttons none\n"
+        "     3  tracker 1         3.0000    1.0000   -0.7500      30.000      0.000      0.000\n"
+        "     3  controller 1  valuators   0.300   buttons 1\n"
+        "trackhost: INFO: 3 cycles in T s, 7 records written.\n"
+        "trackhost: INFO: health: tracker 1: 3 updates in 3 cycles, R per second, longest gap T s\n"
+        "trackhost: INFO: health: tracker 2: 1 update in 3 cycles, R per second, longest gap T s\n"
+        "trackhost: INFO: health: controller 1: 3 updates in 3 cycles, R per second, longest gap T "
+        "s\n"
+        "scripted: INFO: ScriptedDevice: stop.\n"
+        "trackhost: INFO: stop returned true.\n"
+        "scripted: INFO: ScriptedDevice: deleted.\n");
 }
 
 TEST_F(HostRunTest, NamesTheStepThatFailed) {
@@ -185,8 +187,9 @@ TEST_F(HostRunTest, RecordsGoToTheOutputFile) {
     options.progressEvery = 0;
     const RunResult result = run("scripted\nrecords 1 0\n");
     EXPECT_EQ(result.status, exitSuccess);
-    EXPECT_NE(result.output.find("data cycles for 2 cycles, records to " + options.outputPath + ".\n"),
-              std::string::npos)
+    EXPECT_NE(
+        result.output.find("data cycles for 2 cycles, records to " + options.outputPath + ".\n"),
+        std::string::npos)
         << result.output;
     EXPECT_EQ(result.output.find("1,tracker,"), std::string::npos) << result.output;
     std::ifstream file(options.outputPath, std::ios::binary);

@@ -23,10 +23,12 @@ TEST(OptionLineSplitter, SplitsWordsVectorsQuotesAndComments) {
         {"port 1 # first port", {"port", "1"}},
         {"port 1#2", {"port", "1#2"}},  // only a word that begins with # starts a comment
         {"valuatorscale 2 [0, 0, 1, 0.5] all", {"valuatorscale", "2", "[0,0,1,0.5]", "all"}},
-        {"emulatetracker 1 [ 0,0,100 ,0,0,0 ] 1 2", {"emulatetracker", "1", "[0,0,100,0,0,0]", "1", "2"}},
+        {"emulatetracker 1 [ 0,0,100 ,0,0,0 ] 1 2",
+         {"emulatetracker", "1", "[0,0,100,0,0,0]", "1", "2"}},
         {"x [1,2]cm y", {"x", "[1,2]cm", "y"}},
         {"x [1, # 2] y", {"x", "[1,#2]", "y"}},  // a # inside a vector is part of it
-        {"calib \"C:\\Program Files\\calib.dll\" a=1", {"calib", "C:\\Program Files\\calib.dll", "a=1"}},
+        {"calib \"C:\\Program Files\\calib.dll\" a=1",
+         {"calib", "C:\\Program Files\\calib.dll", "a=1"}},
         {"name \"\" end", {"name", "", "end"}},
         {"a\"b c", {"a\"b", "c"}},  // a quote inside a word is kept
     };
@@ -44,7 +46,8 @@ TEST(OptionLineSplitter, RefusesUnclosedVectorsAndQuotes) {
         {"valuatorscale 2 [0, 0, 1", "the vector \"[0, 0, 1\" has no closing \"]\"."},
         {"calib \"my lib", "the quoted word \"my lib has no closing quote."},
         {"calib \"lib\"x", "a closing quote must be followed by a blank or the line end: \"x."},
-        {"v [0,0,0,0,0,0,0,0,0,0,0,0,0,0", "the vector \"[0,0,0,0,0,0,0,0,0,0,0,0...\" has no closing \"]\"."},
+        {"v [0,0,0,0,0,0,0,0,0,0,0,0,0,0",
+         "the vector \"[0,0,0,0,0,0,0,0,0,0,0,0...\" has no closing \"]\"."},
     };
     for (const auto& [line, expected] : cases) {
         SCOPED_TRACE(line);

@@ -111,9 +111,10 @@ TEST(RecordWriter, CountsBeyondTheRecordAreBounded) {
 }
 
 TEST(RecordWriter, FormatNames) {
-    const std::pair<const char*, RecordFormat> names[] = {
-        {"table", RecordFormat::table}, {"csv", RecordFormat::csv},
-        {"jsonl", RecordFormat::jsonl}, {"none", RecordFormat::none}};
+    const std::pair<const char*, RecordFormat> names[] = {{"table", RecordFormat::table},
+                                                          {"csv", RecordFormat::csv},
+                                                          {"jsonl", RecordFormat::jsonl},
+                                                          {"none", RecordFormat::none}};
     for (const auto& [name, format] : names) {
         RecordFormat parsed = RecordFormat::none;
         EXPECT_TRUE(parseRecordFormat(name, parsed)) << name;

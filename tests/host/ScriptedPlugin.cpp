@@ -100,7 +100,8 @@ private:
         else if (compareNoCase(option.name, "start") == 0) startResult = false;
         else if (compareNoCase(option.name, "stop") == 0) stopResult = false;
         else if (compareNoCase(option.name, "delete") == 0) deleteResult = false;
-        else if (compareNoCase(option.name, "fail-cycle") == 0) failCycle = static_cast<uint32_t>(toInteger(first));
+        else if (compareNoCase(option.name, "fail-cycle") == 0)
+            failCycle = static_cast<uint32_t>(toInteger(first));
         else if (compareNoCase(option.name, "records") == 0) {
             trackers = static_cast<uint32_t>(toInteger(first));
             controllers = static_cast<uint32_t>(toInteger(second));

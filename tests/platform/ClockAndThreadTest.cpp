@@ -3,8 +3,8 @@
 
 #include <chrono>
 #include <cstdint>
-#include <functional>
 #include <ctime>
+#include <functional>
 #include <string>
 #include <thread>
 

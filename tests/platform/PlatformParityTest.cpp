@@ -50,9 +50,9 @@ TEST(PlatformPaths, TheExecutablesFolderLeadsToAModuleBuiltBesideIt) {
     const std::string executable = platform::executablePath();
     const size_t cut = executable.rfind(platform::pathSeparator());
     ASSERT_NE(cut, std::string::npos) << executable;
-    EXPECT_EQ(executable.compare(cut + 1, std::strlen("platform_parity_tests"),
-                                 "platform_parity_tests"),
-              0)
+    EXPECT_EQ(
+        executable.compare(cut + 1, std::strlen("platform_parity_tests"), "platform_parity_tests"),
+        0)
         << executable;
 
     const std::string besideIt = executable.substr(0, cut + 1) + PARITY_MODULE_NAME;

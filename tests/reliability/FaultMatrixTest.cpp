@@ -69,17 +69,17 @@ std::vector<std::string> join(std::vector<std::string> first,
 
 struct FaultCase {
     const char* name;
-    std::string unit;  // scenario with the fault switch
+    std::string unit;                  // scenario with the fault switch
     std::vector<std::string> options;  // the host's option lines
-    Operation met;  // the operation that meets the fault
-    int32_t result;  // its result (stop: 1 true, 0 false)
-    std::vector<std::string> output;  // its whole output
-    std::string evidence;  // the journal line of the injected fault
+    Operation met;                     // the operation that meets the fault
+    int32_t result;                    // its result (stop: 1 true, 0 false)
+    std::vector<std::string> output;   // its whole output
+    std::string evidence;              // the journal line of the injected fault
     // The vendor calls of the operation, runs of one call shown once with " xN"; empty
     // where the count depends on the machine's speed.
     std::vector<std::string> calls;
     uint64_t waitedMilliseconds;  // the waits the operation asked for
-    uint32_t deviceTrackers;  // tracker records the device announced (0: none)
+    uint32_t deviceTrackers;      // tracker records the device announced (0: none)
     // recvData only: the records marked in the tracker mask, and the device's tracker
     // records left untouched.
     std::vector<uint32_t> trackerMarks = {};

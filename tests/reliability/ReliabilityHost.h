@@ -101,7 +101,7 @@ public:
     SleepCounter& operator=(const SleepCounter&) = delete;
 
     void clear();
-    uint64_t waits() const;  // waits of 1 ms or more
+    uint64_t waits() const;         // waits of 1 ms or more
     uint64_t milliseconds() const;  // their sum
     uint64_t yields() const;
 };

@@ -52,9 +52,10 @@ TEST_F(EnvironmentScenarioTest, ABrokenFileFailsEveryOpenWithTheReasonInTheJourn
     writeScenario("model 8\nstations four\n");
     EXPECT_EQ(isd().openTracker(nullptr, 0, 0, 0), 0);
     EXPECT_EQ(isd().openTracker(nullptr, 0, 0, 0), 0);
-    const std::string expected = "ISD_OpenTracker window=0 port=0 infoscreen=0 verbose=0 -> 0 "
-                                 "(scenario error: " + path +
-                                 ": line 2: \"four\" is not an integer)";
+    const std::string expected =
+        "ISD_OpenTracker window=0 port=0 infoscreen=0 verbose=0 -> 0 "
+        "(scenario error: " +
+        path + ": line 2: \"four\" is not an integer)";
     EXPECT_EQ(sim().journal(), (std::vector<std::string>{expected, expected}));
 
     // Once the file is mended, the next open succeeds.

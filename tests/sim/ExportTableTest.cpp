@@ -9,7 +9,8 @@
 #include "platform/Platform.h"
 
 #if !defined(TRACK_EXPORT_MODULE_PATH) || !defined(TRACK_EXPORT_SUITE)
-#error "TRACK_EXPORT_MODULE_PATH (the module to check) and TRACK_EXPORT_SUITE (the test suite's name) are set by the build"
+#error \
+    "TRACK_EXPORT_MODULE_PATH (the module to check) and TRACK_EXPORT_SUITE (the test suite's name) are set by the build"
 #endif
 
 namespace {

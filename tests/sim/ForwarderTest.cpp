@@ -64,10 +64,9 @@ TEST_F(ForwarderTest, BareNameLoadReachesTheSimulatorLoadedByPath) {
     ASSERT_EQ(ISD_GetTrackerConfig(handle, config, 0), 1);
     EXPECT_EQ(isd::readWord(config, isd::kTrackerTypeOffset), 1);
     EXPECT_EQ(isd::readWord(config, isd::kTrackerModelOffset), 3);
-    EXPECT_EQ(sim().journal(),
-              (std::vector<std::string>{
-                  "ISD_OpenTracker window=0 port=0 infoscreen=0 verbose=0 -> 1",
-                  "ISD_GetTrackerConfig handle=1 verbose=0 -> 1 type=1 model=3"}));
+    EXPECT_EQ(sim().journal(), (std::vector<std::string>{
+                                   "ISD_OpenTracker window=0 port=0 infoscreen=0 verbose=0 -> 1",
+                                   "ISD_GetTrackerConfig handle=1 verbose=0 -> 1 type=1 model=3"}));
 }
 
 TEST_F(ForwarderTest, LastCloseReleasesTheLibraryAndNotBefore) {
@@ -230,8 +229,7 @@ const EntryCase kEntryCases[] = {
          return ISD_AuxOutput(h, 1, bytes, 2);
      }},
     {"ISD_UdpBroadcastData", [](int32_t h) { return ISD_UdpBroadcastData(h, 5000, scratch); }},
-    {"ISD_GetSystemHardwareInfo",
-     [](int32_t h) { return ISD_GetSystemHardwareInfo(h, scratch); }},
+    {"ISD_GetSystemHardwareInfo", [](int32_t h) { return ISD_GetSystemHardwareInfo(h, scratch); }},
 };
 
 class MissingEntryPointTest : public ForwarderTest,

@@ -77,8 +77,9 @@ TEST_F(SimTest, ScenarioErrorsNameTheLineAndKeepThePreviousScenario) {
 }
 
 TEST_F(SimTest, KeywordsIgnoreCaseAndCommentsEndLines) {
-    const int32_t handle = openWith("MODEL 8   # an InertiaCube2\nType 1\nStations 3\n"
-                                    "ACTIVE NONE\n\tactive 3 # only the third\n");
+    const int32_t handle = openWith(
+        "MODEL 8   # an InertiaCube2\nType 1\nStations 3\n"
+        "ACTIVE NONE\n\tactive 3 # only the third\n");
     ASSERT_GT(handle, 0);
     unsigned char config[isd::kTrackerConfigSize] = {};
     ASSERT_EQ(isd().getTrackerConfig(handle, config, 0), 1);
@@ -104,8 +105,8 @@ TEST_F(SimTest, ScenarioFilesLoadAndAMissingFileIsNamed) {
         SCOPED_TRACE(f.file);
         sim().reset();
         std::string error;
-        ASSERT_TRUE(sim().loadScenarioFile(std::string(TRACK_SIM_SCENARIO_DIR) + "/" + f.file,
-                                           &error))
+        ASSERT_TRUE(
+            sim().loadScenarioFile(std::string(TRACK_SIM_SCENARIO_DIR) + "/" + f.file, &error))
             << error;
         const int32_t handle = isd().openTracker(nullptr, 0, 0, 0);
         unsigned char config[isd::kTrackerConfigSize] = {};
@@ -187,8 +188,9 @@ TEST_F(SimTest, StationRecordCarriesTheSetPoseButtonsAndAnalogValues) {
 }
 
 TEST_F(SimTest, NewDataFlagFollowsSamplesHoldsAndEvery) {
-    const int32_t handle = openWith("stations 3\nactive 1 2 3\nevery 2 3\n"
-                                    "motion 1 50 0.1 0.1 0.1 5 5 5\nmotion 2 50 0.1 0.1 0.1 5 5 5\n");
+    const int32_t handle = openWith(
+        "stations 3\nactive 1 2 3\nevery 2 3\n"
+        "motion 1 50 0.1 0.1 0.1 5 5 5\nmotion 2 50 0.1 0.1 0.1 5 5 5\n");
     std::vector<int> newOne, newTwo;
     Block last;
     for (int call = 0; call < 6; ++call) {
@@ -252,8 +254,7 @@ TEST_F(SimTest, PortAndHandleChecks) {
                   "ISD_OpenTracker window=0 port=0 infoscreen=0 verbose=0 -> 0 (no unit on port 0)",
                   "ISD_OpenTracker window=0 port=2 infoscreen=0 verbose=1 -> 1",
                   "ISD_GetStationConfig handle=6 station=1 verbose=0 -> 0 (unknown handle)",
-                  "ISD_GetData handle=1 -> 0 (null record)",
-                  "ISD_CloseTracker handle=1 -> 1",
+                  "ISD_GetData handle=1 -> 0 (null record)", "ISD_CloseTracker handle=1 -> 1",
                   "ISD_CloseTracker handle=1 -> 0 (unknown handle)"}));
 }
 
@@ -398,10 +399,8 @@ TEST_F(SimTest, JournalShowsStationWritesScriptsHeadingResetsAndCloses) {
                   "ISD_SetStationConfig handle=1 station=2 verbose=1 w4=1 w28=1 w36=1 w40=0 -> 1",
                   "ISD_SendScript handle=1 text=\"\\x19\" -> 1",
                   "ISD_SendScript handle=1 text=\"A1,0,0,0,0,0,-200,200,0,0\\r\\\"q\\\\\\n\" -> 1",
-                  "ISD_ResetHeading handle=1 station=1 -> 1",
-                  "ISD_GetData handle=1 -> 1 new=1,2",
-                  "ISD_CloseTracker handle=1 -> 1",
-                  "ISD_NumOpenTrackers -> 1 count=0"}));
+                  "ISD_ResetHeading handle=1 station=1 -> 1", "ISD_GetData handle=1 -> 1 new=1,2",
+                  "ISD_CloseTracker handle=1 -> 1", "ISD_NumOpenTrackers -> 1 count=0"}));
 }
 
 TEST_F(SimTest, JournalFileGetsEveryLineAndLinesCanBeReadInPieces) {

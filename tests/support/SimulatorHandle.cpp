@@ -13,8 +13,7 @@ namespace {
 
 // Looks name up and stores it into target; records the first missing name.
 template <typename Fn>
-void resolve(platform::LibraryHandle library, const char* name, Fn& target,
-             std::string& missing) {
+void resolve(platform::LibraryHandle library, const char* name, Fn& target, std::string& missing) {
     void* address = platform::findSymbol(library, name);
     if (address == nullptr) {
         if (missing.empty()) missing = name;

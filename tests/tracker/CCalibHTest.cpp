@@ -111,8 +111,9 @@ TEST_F(CalibrationAdapter, RefusesMoreThanTenArguments) {
         EXPECT_FALSE(calib.init(args, 11));
         EXPECT_FALSE(calib.init(args, -1));
     });
-    EXPECT_EQ(output, "VADizav: ERROR: CCalibH: invalid calibration argument list.\n"
-                      "VADizav: ERROR: CCalibH: invalid calibration argument list.\n");
+    EXPECT_EQ(output,
+              "VADizav: ERROR: CCalibH: invalid calibration argument list.\n"
+              "VADizav: ERROR: CCalibH: invalid calibration argument list.\n");
     EXPECT_EQ(state->initCalls, 0);
     EXPECT_EQ(calib.argumentCount(), 0);
     EXPECT_TRUE(calib.init(args, 10));
@@ -129,15 +130,14 @@ TEST_F(CalibrationAdapter, AnnouncesItsStepsInDebugMode) {
         calib.evaluate(&pose);
         calib.exit();
     });
-    EXPECT_EQ(linesWith(output, "CCalibH:"),
-              (std::vector<std::string>{
-                  "VADizav: DEBUG: CCalibH: \"init\" called.",
-                  "VADizav: DEBUG: CCalibH: \"init\" called.",
-                  "VADizav: DEBUG: CCalibH: \"calib_init\" called.",
-                  "VADizav: DEBUG: CCalibH: \"exit\" called.",
-                  "VADizav: DEBUG: CCalibH: \"calib_exit\" called.",
-                  "VADizav: DEBUG: CCalibH: \"destructor\" called.",
-              }));
+    EXPECT_EQ(linesWith(output, "CCalibH:"), (std::vector<std::string>{
+                                                 "VADizav: DEBUG: CCalibH: \"init\" called.",
+                                                 "VADizav: DEBUG: CCalibH: \"init\" called.",
+                                                 "VADizav: DEBUG: CCalibH: \"calib_init\" called.",
+                                                 "VADizav: DEBUG: CCalibH: \"exit\" called.",
+                                                 "VADizav: DEBUG: CCalibH: \"calib_exit\" called.",
+                                                 "VADizav: DEBUG: CCalibH: \"destructor\" called.",
+                                             }));
 }
 
 TEST_F(CalibrationAdapter, LibraryWithoutEntryPointsFailsEachCallAndLooksUpOnce) {

@@ -6,10 +6,10 @@
 
 struct CalibTestState {
     int32_t initCalls;
-    int32_t initCount;             // count given to calib_init
-    char** initArgs;               // array given to calib_init
+    int32_t initCount;  // count given to calib_init
+    char** initArgs;    // array given to calib_init
     const char* initArgAddress[10];
-    char initArgText[10][64];      // the strings as calib_init saw them
+    char initArgText[10][64];  // the strings as calib_init saw them
     int32_t evaluateCalls;
     void* evaluateHandle;
     float* evaluatePose;

@@ -36,9 +36,7 @@ struct PoseCase {
 };
 
 // Test names show the case name rather than its bytes.
-void PrintTo(const PoseCase& c, std::ostream* os) {
-    *os << c.name;
-}
+void PrintTo(const PoseCase& c, std::ostream* os) { *os << c.name; }
 
 void expectPoseNear(const TrackerPose& actual, const TrackerPose& expected) {
     EXPECT_NEAR(actual.x, expected.x, kTolerance);
@@ -50,29 +48,68 @@ void expectPoseNear(const TrackerPose& actual, const TrackerPose& expected) {
 }
 
 const PoseCase kPoseCases[] = {
-    {"IdentityKeepsThePose", {1, 2, 3, 10, 20, 30}, kNoFrame, kNoFrame, {0, 0, 0},
+    {"IdentityKeepsThePose",
+     {1, 2, 3, 10, 20, 30},
+     kNoFrame,
+     kNoFrame,
+     {0, 0, 0},
      {1, 2, 3, 10, 20, 30}},
-    {"TransmitterOffsetMovesOnlyThePosition", {1, 1, 1, 0, 0, 0}, {{0, 0, 0}, 0, {1, 2, 3}},
-     kNoFrame, {0, 0, 0}, {2, 3, 4, 0, 0, 0}},
-    {"TransmitterRotationAboutY", {1, 0, 0, 0, 0, 0}, {{0, 1, 0}, 90, {0, 0, 0}}, kNoFrame,
-     {0, 0, 0}, {0, 0, -1, 90, 0, 0}},
-    {"SensorOffsetTurnedByAzimuth", {0, 0, 0, 90, 0, 0}, kNoFrame, {{0, 0, 0}, 0, {0, 0, -1}},
-     {0, 0, 0}, {-1, 0, 0, 90, 0, 0}},
-    {"SensorOffsetTurnedByElevation", {0, 0, 0, 0, 90, 0}, kNoFrame,
-     {{0, 0, 0}, 0, {0, 0, -1}}, {0, 0, 0}, {0, 1, 0, 0, 90, 0}},
-    {"SensorRotationAboutZGivesRoll", {0, 0, 0, 0, 0, 0}, kNoFrame, {{0, 0, 1}, 90, {0, 0, 0}},
-     {0, 0, 0}, {0, 0, 0, 0, 0, 90}},
-    {"SensorRotationAboutXGivesElevation", {0, 0, 0, 0, 0, 0}, kNoFrame,
-     {{1, 0, 0}, 90, {0, 0, 0}}, {0, 0, 0}, {0, 0, 0, 0, 90, 0}},
-    {"TranslationIsAddedUnchanged", {1, 2, 3, 10, 20, 30}, kNoFrame, kNoFrame,
-     {0.5f, 0.5f, 0.5f}, {1.5f, 2.5f, 3.5f, 10, 20, 30}},
-    {"AnglesComeBackNormalised", {0, 0, 0, 400, 0, 0}, kNoFrame, kNoFrame, {0, 0, 0},
+    {"TransmitterOffsetMovesOnlyThePosition",
+     {1, 1, 1, 0, 0, 0},
+     {{0, 0, 0}, 0, {1, 2, 3}},
+     kNoFrame,
+     {0, 0, 0},
+     {2, 3, 4, 0, 0, 0}},
+    {"TransmitterRotationAboutY",
+     {1, 0, 0, 0, 0, 0},
+     {{0, 1, 0}, 90, {0, 0, 0}},
+     kNoFrame,
+     {0, 0, 0},
+     {0, 0, -1, 90, 0, 0}},
+    {"SensorOffsetTurnedByAzimuth",
+     {0, 0, 0, 90, 0, 0},
+     kNoFrame,
+     {{0, 0, 0}, 0, {0, 0, -1}},
+     {0, 0, 0},
+     {-1, 0, 0, 90, 0, 0}},
+    {"SensorOffsetTurnedByElevation",
+     {0, 0, 0, 0, 90, 0},
+     kNoFrame,
+     {{0, 0, 0}, 0, {0, 0, -1}},
+     {0, 0, 0},
+     {0, 1, 0, 0, 90, 0}},
+    {"SensorRotationAboutZGivesRoll",
+     {0, 0, 0, 0, 0, 0},
+     kNoFrame,
+     {{0, 0, 1}, 90, {0, 0, 0}},
+     {0, 0, 0},
+     {0, 0, 0, 0, 0, 90}},
+    {"SensorRotationAboutXGivesElevation",
+     {0, 0, 0, 0, 0, 0},
+     kNoFrame,
+     {{1, 0, 0}, 90, {0, 0, 0}},
+     {0, 0, 0},
+     {0, 0, 0, 0, 90, 0}},
+    {"TranslationIsAddedUnchanged",
+     {1, 2, 3, 10, 20, 30},
+     kNoFrame,
+     kNoFrame,
+     {0.5f, 0.5f, 0.5f},
+     {1.5f, 2.5f, 3.5f, 10, 20, 30}},
+    {"AnglesComeBackNormalised",
+     {0, 0, 0, 400, 0, 0},
+     kNoFrame,
+     kNoFrame,
+     {0, 0, 0},
      {0, 0, 0, 40, 0, 0}},
     // Every part at once; the expected values are worked out by derive_pose_case.py beside
     // this file from physical rotations (Rodrigues' formula), so a transposed matrix or a
     // swapped order of the frames fails here.
-    {"AllFramesCombined", {0.5f, 1.0f, -1.5f, 20, 10, -35}, {{0, 1, 0}, 30, {1, -2, 0.5f}},
-     {{1, 0, 1}, 45, {0.25f, -0.125f, 0.375f}}, {0.0625f, 0.125f, -0.25f},
+    {"AllFramesCombined",
+     {0.5f, 1.0f, -1.5f, 20, 10, -35},
+     {{0, 1, 0}, 30, {1, -2, 0.5f}},
+     {{1, 0, 1}, 45, {0.25f, -0.125f, 0.375f}},
+     {0.0625f, 0.125f, -0.25f},
      {1.044325f, -1.234669f, -1.289066f, 37.538067f, 39.367622f, -7.747356f}},
 };
 

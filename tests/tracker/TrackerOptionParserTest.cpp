@@ -3,8 +3,8 @@
 #include <gtest/gtest.h>
 
 #include <functional>
-#include <sstream>
 #include <ostream>
+#include <sstream>
 #include <string>
 #include <vector>
 
@@ -34,9 +34,7 @@ struct ParserCase {
 };
 
 // Test names show the case name rather than its bytes.
-void PrintTo(const ParserCase& c, std::ostream* os) {
-    *os << c.name;
-}
+void PrintTo(const ParserCase& c, std::ostream* os) { *os << c.name; }
 
 std::string errorLine(const std::string& reason, const std::string& label, uint32_t number) {
     return "VADizav: ERROR: " + reason + label + std::to_string(number) + ".\n";
@@ -84,7 +82,8 @@ Check offsetIs(float x, float y, float z) {
     return [=](const CTraCommonH& s) {
         EXPECT_TRUE(s.transmitterOffsetSet);
         expectMatrixNear(s.transmitterOffset, makeOffsetMatrix(x, y, z));
-        expectMatrixNear(s.transmitterTransform, makeTransform(kIdentityMatrix, s.transmitterOffset));
+        expectMatrixNear(s.transmitterTransform,
+                         makeTransform(kIdentityMatrix, s.transmitterOffset));
         EXPECT_FLOAT_EQ(s.transmitterOffset.at(0, 3), x);
         EXPECT_FLOAT_EQ(s.transmitterOffset.at(1, 3), y);
         EXPECT_FLOAT_EQ(s.transmitterOffset.at(2, 3), z);
@@ -117,36 +116,86 @@ const std::string kLongestName(255, 'n');
 
 const ParserCase kCases[] = {
     {"EmptyTable", {}, Connector::Input, true, {}, "", expectUntouched},
-    {"ForeignLineIsLeftAlone", {{3, {"port", "1"}}}, Connector::Input, true, {false}, "",
+    {"ForeignLineIsLeftAlone",
+     {{3, {"port", "1"}}},
+     Connector::Input,
+     true,
+     {false},
+     "",
      expectUntouched},
 
     // transmitteroffset
-    {"TransmitterOffsetInCentimetres", {{4, {"transmitteroffset", "10", "20", "30", "cm"}}},
-     Connector::Input, true, {true}, "", offsetIs(0.328084f, 0.656168f, 0.984252f)},
+    {"TransmitterOffsetInCentimetres",
+     {{4, {"transmitteroffset", "10", "20", "30", "cm"}}},
+     Connector::Input,
+     true,
+     {true},
+     "",
+     offsetIs(0.328084f, 0.656168f, 0.984252f)},
     {"TransmitterOffsetZeroSumChangesNothing",
      {{4, {"transmitteroffset", "1", "-1", "0"}}, {5, {"transmitteroffset", "0", "0", "0"}}},
-     Connector::Input, true, {true, true}, "", expectUntouched},
+     Connector::Input,
+     true,
+     {true, true},
+     "",
+     expectUntouched},
     {"TransmitterOffsetZeroSumKeepsTheEarlierOffset",
      {{4, {"transmitteroffset", "1", "2", "3"}}, {5, {"transmitteroffset", "2", "-2", "0"}}},
-     Connector::Input, true, {true, true}, "", offsetIs(1, 2, 3)},
-    {"TransmitterOffsetNumericRule", {{4, {"transmitteroffset", "1.5cm", "0x1p3", "2e1"}}},
-     Connector::Input, true, {true}, "", offsetIs(1.5f, 0, 20)},
-    {"TransmitterOffsetSignAndEmptyReadAsZero", {{4, {"transmitteroffset", "-", "", "-0.25"}}},
-     Connector::Input, true, {true}, "", offsetIs(0, 0, -0.25f)},
-    {"TransmitterOffsetIncomplete", {{6, {"transmitteroffset", "1", "2"}}}, Connector::Input,
-     false, {false}, errorLine(kIncomplete, "TransmitterOffset at line ", 6), expectUntouched},
-    {"TransmitterOffsetTooMany", {{6, {"transmitteroffset", "1", "2", "3", "m", "x"}}},
-     Connector::Input, false, {false}, errorLine(kTooMany, "TransmitterOffset at line ", 6),
+     Connector::Input,
+     true,
+     {true, true},
+     "",
+     offsetIs(1, 2, 3)},
+    {"TransmitterOffsetNumericRule",
+     {{4, {"transmitteroffset", "1.5cm", "0x1p3", "2e1"}}},
+     Connector::Input,
+     true,
+     {true},
+     "",
+     offsetIs(1.5f, 0, 20)},
+    {"TransmitterOffsetSignAndEmptyReadAsZero",
+     {{4, {"transmitteroffset", "-", "", "-0.25"}}},
+     Connector::Input,
+     true,
+     {true},
+     "",
+     offsetIs(0, 0, -0.25f)},
+    {"TransmitterOffsetIncomplete",
+     {{6, {"transmitteroffset", "1", "2"}}},
+     Connector::Input,
+     false,
+     {false},
+     errorLine(kIncomplete, "TransmitterOffset at line ", 6),
      expectUntouched},
-    {"TransmitterOffsetBadUnit", {{7, {"transmitteroffset", "1", "2", "3", "yards"}}},
-     Connector::Input, false, {false}, errorLine(kInvalidString, "TransmitterOffset at line ", 7),
+    {"TransmitterOffsetTooMany",
+     {{6, {"transmitteroffset", "1", "2", "3", "m", "x"}}},
+     Connector::Input,
+     false,
+     {false},
+     errorLine(kTooMany, "TransmitterOffset at line ", 6),
      expectUntouched},
-    {"TransmitterOffsetLetters", {{8, {"transmitteroffset", "1", "abc", "3"}}}, Connector::Input,
-     false, {false}, errorLine(kInvalidArg, "TransmitterOffset at line ", 8), expectUntouched},
+    {"TransmitterOffsetBadUnit",
+     {{7, {"transmitteroffset", "1", "2", "3", "yards"}}},
+     Connector::Input,
+     false,
+     {false},
+     errorLine(kInvalidString, "TransmitterOffset at line ", 7),
+     expectUntouched},
+    {"TransmitterOffsetLetters",
+     {{8, {"transmitteroffset", "1", "abc", "3"}}},
+     Connector::Input,
+     false,
+     {false},
+     errorLine(kInvalidArg, "TransmitterOffset at line ", 8),
+     expectUntouched},
 
     // transmitterrotation and transmitterrotationmatrix
-    {"TransmitterRotationInCapitals", {{9, {"TRANSMITTERROTATION", "0", "1", "0", "90"}}},
-     Connector::Input, true, {true}, "",
+    {"TransmitterRotationInCapitals",
+     {{9, {"TRANSMITTERROTATION", "0", "1", "0", "90"}}},
+     Connector::Input,
+     true,
+     {true},
+     "",
      [](const CTraCommonH& s) {
          EXPECT_TRUE(s.transmitterRotationSet);
          EXPECT_FALSE(s.transmitterOffsetSet);
@@ -158,7 +207,9 @@ const ParserCase kCases[] = {
      {{9, {"transmitterrotation", "0", "1", "0"}},
       {10, {"transmitterrotation", "0", "1", "0", "90", "1"}},
       {11, {"transmitterrotation", "0", "1", "0", "ninety"}}},
-     Connector::Input, false, {false, false, false},
+     Connector::Input,
+     false,
+     {false, false, false},
      errorLine(kIncomplete, "TransmitterRotation at line ", 9) +
          errorLine(kTooMany, "TransmitterRotation at line ", 10) +
          errorLine(kInvalidArg, "TransmitterRotation at line ", 11),
@@ -166,11 +217,14 @@ const ParserCase kCases[] = {
     {"TransmitterRotationMatrixRowOrderKeepsTheOffset",
      {{12, {"transmitteroffset", "4", "5", "6"}},
       {13, {"transmitterrotationmatrix", "1", "2", "3", "4", "5", "6", "7", "8", "9"}}},
-     Connector::Input, true, {true, true}, "",
+     Connector::Input,
+     true,
+     {true, true},
+     "",
      [](const CTraCommonH& s) {
          EXPECT_TRUE(s.transmitterRotationSet && s.transmitterOffsetSet);
-         expectMatrixNear(s.transmitterRotation,
-                          {{1, 2, 3, 0, 4, 5, 6, 0, 7, 8, 9, 0, 0, 0, 0, 0}}, 0.0f);
+         expectMatrixNear(s.transmitterRotation, {{1, 2, 3, 0, 4, 5, 6, 0, 7, 8, 9, 0, 0, 0, 0, 0}},
+                          0.0f);
          expectMatrixNear(s.transmitterTransform,
                           {{1, 2, 3, 0, 4, 5, 6, 0, 7, 8, 9, 0, 4, 5, 6, 1}}, 0.0f);
      }},
@@ -178,15 +232,22 @@ const ParserCase kCases[] = {
      {{14, {"transmitterrotationmatrix", "1", "0", "0", "0", "1", "0", "0", "0"}},
       {15, {"transmitterrotationmatrix", "1", "0", "0", "0", "1", "0", "0", "0", "1", "0"}},
       {16, {"transmitterrotationmatrix", "1", "0", "0", "0", "1", "0", "0", "0", "x"}}},
-     Connector::Input, false, {false, false, false},
+     Connector::Input,
+     false,
+     {false, false, false},
      errorLine(kIncomplete, "TransmitterRotationMatrix at line ", 14) +
          errorLine(kTooMany, "TransmitterRotationMatrix at line ", 15) +
          errorLine(kInvalidArg, "TransmitterRotationMatrix at line ", 16),
      expectUntouched},
 
     // sensoroffset and sensortranslation: the tracker number comes first
-    {"SensorOffsetWithUnit", {{17, {"sensoroffset", "1", "12", "0", "-6", "Inches"}}},
-     Connector::Input, true, {true}, "", sensorOffsetIs(1, 1, 0, -0.5f)},
+    {"SensorOffsetWithUnit",
+     {{17, {"sensoroffset", "1", "12", "0", "-6", "Inches"}}},
+     Connector::Input,
+     true,
+     {true},
+     "",
+     sensorOffsetIs(1, 1, 0, -0.5f)},
     {"SensorOffsetUnitsInAnyCase",
      {{17, {"sensoroffset", "1", "1", "0", "0", "METERS"}},
       {18, {"sensoroffset", "2", "12", "0", "0", "inches"}},
@@ -194,7 +255,10 @@ const ParserCase kCases[] = {
       {20, {"sensoroffset", "4", "1", "0", "0", "m"}},
       {21, {"sensoroffset", "5", "2", "0", "0", "FEET"}},
       {22, {"sensoroffset", "6", "2", "0", "0"}}},
-     Connector::Input, true, {true, true, true, true, true, true}, "",
+     Connector::Input,
+     true,
+     {true, true, true, true, true, true},
+     "",
      [](const CTraCommonH& s) {
          const float expected[6] = {3.28084f, 1, 3.28084f, 3.28084f, 2, 2};
          for (uint32_t id = 1; id <= 6; ++id) {
@@ -204,14 +268,22 @@ const ParserCase kCases[] = {
      }},
     {"SensorOffsetHexAndOctalIds",
      {{17, {"sensoroffset", "0x2", "1", "2", "3"}}, {18, {"sensoroffset", "010", "4", "5", "6"}}},
-     Connector::Input, true, {true, true}, "",
+     Connector::Input,
+     true,
+     {true, true},
+     "",
      [](const CTraCommonH& s) {
          sensorOffsetIs(2, 1, 2, 3)(s);
          sensorOffsetIs(8, 4, 5, 6)(s);
          EXPECT_FALSE(s.tracker(1)->sensorOffsetSet);
      }},
-    {"SensorOffsetZeroIsStored", {{19, {"sensoroffset", "3", "0", "0", "0"}}}, Connector::Input,
-     true, {true}, "", sensorOffsetIs(3, 0, 0, 0)},
+    {"SensorOffsetZeroIsStored",
+     {{19, {"sensoroffset", "3", "0", "0", "0"}}},
+     Connector::Input,
+     true,
+     {true},
+     "",
+     sensorOffsetIs(3, 0, 0, 0)},
     {"SensorOffsetInvalidIds",
      {{20, {"sensoroffset", "9", "0", "0", "1"}},
       {21, {"sensoroffset", "0", "0", "0", "1"}},
@@ -219,7 +291,9 @@ const ParserCase kCases[] = {
       {23, {"sensoroffset", "one", "0", "0", "1"}},
       {24, {"sensoroffset", "011", "0", "0", "1"}},
       {25, {"sensoroffset", "99"}}},
-     Connector::Input, false, {false, false, false, false, false, false},
+     Connector::Input,
+     false,
+     {false, false, false, false, false, false},
      errorLine(kInvalidId, "SensorOffset at line ", 20) +
          errorLine(kInvalidId, "SensorOffset at line ", 21) +
          errorLine(kInvalidId, "SensorOffset at line ", 22) +
@@ -234,7 +308,9 @@ const ParserCase kCases[] = {
       {29, {"sensoroffset", "1", "1", "2", "3", "m", "x"}},
       {30, {"sensoroffset", "1", "1", "2", "3", "yards"}},
       {31, {"sensoroffset", "1", "1", "two", "3"}}},
-     Connector::Input, false, {false, false, false, false, false, false},
+     Connector::Input,
+     false,
+     {false, false, false, false, false, false},
      errorLine(kIncomplete, "SensorOffset at line ", 26) +
          errorLine(kIncomplete, "SensorOffset at line ", 27) +
          errorLine(kIncomplete, "SensorOffset at line ", 28) +
@@ -243,7 +319,10 @@ const ParserCase kCases[] = {
          errorLine(kInvalidArg, "SensorOffset at line ", 31),
      expectUntouched},
     {"SensorTranslationLeavesTheTransform",
-     {{32, {"sensortranslation", "2", "100", "0", "-50", "cm"}}}, Connector::Input, true, {true},
+     {{32, {"sensortranslation", "2", "100", "0", "-50", "cm"}}},
+     Connector::Input,
+     true,
+     {true},
      "",
      [](const CTraCommonH& s) {
          const TrackerEntry& row = *s.tracker(2);
@@ -258,7 +337,9 @@ const ParserCase kCases[] = {
      {{33, {"sensortranslation", "9", "1", "2", "3"}},
       {34, {"sensortranslation", "1", "1", "2"}},
       {35, {"sensortranslation", "1", "1", "2", "3", "km"}}},
-     Connector::Input, false, {false, false, false},
+     Connector::Input,
+     false,
+     {false, false, false},
      errorLine(kInvalidId, "SensorTranslation at line ", 33) +
          errorLine(kIncomplete, "SensorTranslation at line ", 34) +
          errorLine(kInvalidUnit, "SensorTranslation at line ", 35),
@@ -268,16 +349,23 @@ const ParserCase kCases[] = {
     {"SensorRotationKeepsTheOffset",
      {{36, {"sensoroffset", "2", "1", "2", "3"}},
       {37, {"sensorrotation", "2", "0", "0", "1", "90"}}},
-     Connector::Input, true, {true, true}, "",
+     Connector::Input,
+     true,
+     {true, true},
+     "",
      [](const CTraCommonH& s) {
          const TrackerEntry& row = *s.tracker(2);
          EXPECT_TRUE(row.sensorRotationSet && row.sensorOffsetSet);
          expectMatrixNear(row.sensorRotation, makeAxisAngleMatrix(0, 0, 1, 90), 0.0f);
-         expectMatrixNear(row.sensorTransform,
-                          {{0, 1, 0, 0, -1, 0, 0, 0, 0, 0, 1, 0, 1, 2, 3, 1}}, 1e-6f);
+         expectMatrixNear(row.sensorTransform, {{0, 1, 0, 0, -1, 0, 0, 0, 0, 0, 1, 0, 1, 2, 3, 1}},
+                          1e-6f);
      }},
-    {"SensorRotationZeroAxis", {{38, {"sensorrotation", "1", "0", "0", "0", "90"}}},
-     Connector::Input, true, {true}, "",
+    {"SensorRotationZeroAxis",
+     {{38, {"sensorrotation", "1", "0", "0", "0", "90"}}},
+     Connector::Input,
+     true,
+     {true},
+     "",
      [](const CTraCommonH& s) {
          EXPECT_TRUE(s.tracker(1)->sensorRotationSet);
          expectMatrixNear(s.tracker(1)->sensorRotation,
@@ -289,7 +377,9 @@ const ParserCase kCases[] = {
       {40, {"sensorrotation", "1", "0", "1", "0"}},
       {41, {"sensorrotation", "1", "0", "1", "0", "90", "1"}},
       {42, {"sensorrotation", "0x9", "0", "1", "0", "90"}}},
-     Connector::Input, false, {false, false, false, false},
+     Connector::Input,
+     false,
+     {false, false, false, false},
      errorLine(kInvalidArg, "SensorRotation at line ", 39) +
          errorLine(kIncomplete, "SensorRotation at line ", 40) +
          errorLine(kTooMany, "SensorRotation at line ", 41) +
@@ -297,7 +387,10 @@ const ParserCase kCases[] = {
      expectUntouched},
     {"SensorRotationMatrixRowOrder",
      {{43, {"SensorRotationMatrix", "3", "0", "1", "0", "-1", "0", "0", "0", "0", "1"}}},
-     Connector::Input, true, {true}, "",
+     Connector::Input,
+     true,
+     {true},
+     "",
      [](const CTraCommonH& s) {
          EXPECT_TRUE(s.tracker(3)->sensorRotationSet);
          expectMatrixNear(s.tracker(3)->sensorTransform,
@@ -307,7 +400,9 @@ const ParserCase kCases[] = {
      {{44, {"sensorrotationmatrix", "1", "1", "0", "0", "0", "1", "0", "0", "0"}},
       {45, {"sensorrotationmatrix", "1", "1", "0", "0", "0", "1", "0", "0", "0", "1", "1"}},
       {46, {"sensorrotationmatrix", "1", "1", "0", "0", "0", "z", "0", "0", "0", "1"}}},
-     Connector::Input, false, {false, false, false},
+     Connector::Input,
+     false,
+     {false, false, false},
      errorLine(kIncomplete, "SensorRotationMatrix at line ", 44) +
          errorLine(kTooMany, "SensorRotationMatrix at line ", 45) +
          errorLine(kInvalidArg, "SensorRotationMatrix at line ", 46),
@@ -315,8 +410,11 @@ const ParserCase kCases[] = {
 
     // calibration (the loader's own report of a library that is not there comes first)
     {"CalibrationStoresNameArgumentsAndAdapter",
-     {{47, {"calibration", "no_such_calibration_lib", "a", "b", "c"}}}, Connector::Input, true,
-     {true}, "VADizav: ERROR: CDynamicLibH: Can not load the library no_such_calibration_lib\n",
+     {{47, {"calibration", "no_such_calibration_lib", "a", "b", "c"}}},
+     Connector::Input,
+     true,
+     {true},
+     "VADizav: ERROR: CDynamicLibH: Can not load the library no_such_calibration_lib\n",
      [](const CTraCommonH& s) {
          ASSERT_NE(s.calib, nullptr);
          EXPECT_STREQ(s.calibLibraryName, "no_such_calibration_lib");
@@ -327,7 +425,9 @@ const ParserCase kCases[] = {
      }},
     {"CalibrationReplacedByALaterLine",
      {{48, {"calib", "no_such_first", "a", "b"}}, {49, {"CALIBRATION", "no_such_second", "z"}}},
-     Connector::Input, true, {true, true},
+     Connector::Input,
+     true,
+     {true, true},
      "VADizav: ERROR: CDynamicLibH: Can not load the library no_such_first\n"
      "VADizav: ERROR: CDynamicLibH: Can not load the library no_such_second\n",
      [](const CTraCommonH& s) {
@@ -338,9 +438,12 @@ const ParserCase kCases[] = {
      }},
     {"CalibrationTooManyStillTakesTheName",
      {{50, {"calib", "no_such_kept", "a"}},
-      {51, {"calibration", "no_such_refused", "1", "2", "3", "4", "5", "6", "7", "8", "9", "10",
-            "11"}}},
-     Connector::Input, false, {true, false},
+      {51,
+       {"calibration", "no_such_refused", "1", "2", "3", "4", "5", "6", "7", "8", "9", "10",
+        "11"}}},
+     Connector::Input,
+     false,
+     {true, false},
      "VADizav: ERROR: CDynamicLibH: Can not load the library no_such_kept\n" +
          errorLine(kTooMany, "Calibration at line ", 51),
      [](const CTraCommonH& s) {
@@ -352,7 +455,9 @@ const ParserCase kCases[] = {
     {"CalibrationTenArgumentsAndBareName",
      {{52, {"calibration", "no_such_ten", "1", "2", "3", "4", "5", "6", "7", "8", "9", "10"}},
       {53, {"calibration"}}},
-     Connector::Input, false, {true, false},
+     Connector::Input,
+     false,
+     {true, false},
      "VADizav: ERROR: CDynamicLibH: Can not load the library no_such_ten\n" +
          errorLine(kIncomplete, "Calibration at line ", 53),
      [](const CTraCommonH& s) {
@@ -360,16 +465,23 @@ const ParserCase kCases[] = {
          EXPECT_STREQ(s.calibArgs[9], "10");
      }},
     {"CalibrationNameTooLongIsRefusedAndLaterLinesApply",
-     {{54, {"calibration", kLongName, "a"}}, {55, {"cavecoord", "off"}}}, Connector::Input,
-     false, {false, true}, errorLine(kInvalidArg, "Calibration at line ", 54),
+     {{54, {"calibration", kLongName, "a"}}, {55, {"cavecoord", "off"}}},
+     Connector::Input,
+     false,
+     {false, true},
+     errorLine(kInvalidArg, "Calibration at line ", 54),
      [](const CTraCommonH& s) {
          EXPECT_EQ(s.calib, nullptr);
          EXPECT_EQ(s.calibArgCount, 0u);
          EXPECT_STREQ(s.calibLibraryName, "");
          EXPECT_FALSE(s.caveCoordinates);
      }},
-    {"CalibrationLongestNameFits", {{56, {"calibration", kLongestName}}}, Connector::Input, true,
-     {true}, "VADizav: ERROR: CDynamicLibH: Can not load the library " + kLongestName + "\n",
+    {"CalibrationLongestNameFits",
+     {{56, {"calibration", kLongestName}}},
+     Connector::Input,
+     true,
+     {true},
+     "VADizav: ERROR: CDynamicLibH: Can not load the library " + kLongestName + "\n",
      [](const CTraCommonH& s) {
          ASSERT_NE(s.calib, nullptr);
          EXPECT_EQ(std::string(s.calibLibraryName), kLongestName);
@@ -379,40 +491,73 @@ const ParserCase kCases[] = {
     // order, trackerorder, unitorder
     {"OrderRefusedOnInputConnector",
      {{57, {"order", "2", "1"}}, {58, {"trackerorder", "1"}}, {59, {"unitorder"}}},
-     Connector::Input, false, {false, false, false},
+     Connector::Input,
+     false,
+     {false, false, false},
      "VADizav: ERROR: Can not change the order on input connector at line 57.\n"
      "VADizav: ERROR: Can not change the order on input connector at line 58.\n"
      "VADizav: ERROR: Can not change the order on input connector at line 59.\n",
      expectUntouched},
-    {"OrderSwapsAndIgnoresArgumentsBeyondTheOutputs", {{60, {"order", "2", "1", "3"}}},
-     Connector::Output, true, {true}, "", outputsAre({2, 1, 0, 0, 0, 0, 0, 0})},
-    {"OrderHexIdAndRepeatedTracker", {{61, {"TrackerOrder", "0x3", "0x3"}}}, Connector::Output,
-     true, {true}, "", outputsAre({0, 0, 2, 0, 0, 0, 0, 0})},
-    {"OrderWithoutArgumentsOutputsNothing", {{62, {"unitorder"}}}, Connector::Output, true,
-     {true}, "", outputsAre({0, 0, 0, 0, 0, 0, 0, 0})},
-    {"OrderInvalidIdChangesNoRow", {{63, {"order", "3", "9"}}, {64, {"order", "0"}}},
-     Connector::Output, false, {false, false},
+    {"OrderSwapsAndIgnoresArgumentsBeyondTheOutputs",
+     {{60, {"order", "2", "1", "3"}}},
+     Connector::Output,
+     true,
+     {true},
+     "",
+     outputsAre({2, 1, 0, 0, 0, 0, 0, 0})},
+    {"OrderHexIdAndRepeatedTracker",
+     {{61, {"TrackerOrder", "0x3", "0x3"}}},
+     Connector::Output,
+     true,
+     {true},
+     "",
+     outputsAre({0, 0, 2, 0, 0, 0, 0, 0})},
+    {"OrderWithoutArgumentsOutputsNothing",
+     {{62, {"unitorder"}}},
+     Connector::Output,
+     true,
+     {true},
+     "",
+     outputsAre({0, 0, 0, 0, 0, 0, 0, 0})},
+    {"OrderInvalidIdChangesNoRow",
+     {{63, {"order", "3", "9"}}, {64, {"order", "0"}}},
+     Connector::Output,
+     false,
+     {false, false},
      errorLine(kInvalidId, "Order at line ", 63) + errorLine(kInvalidId, "Order at line ", 64),
      outputsAre({1, 2, 0, 0, 0, 0, 0, 0})},
 
     // cavecoord, cavecoordinates
     {"CaveWords",
      {{65, {"cavecoordinates", "OFF"}}, {66, {"CaveCoord", "on"}}, {67, {"cavecoord", "no"}}},
-     Connector::Input, true, {true, true, true}, "",
+     Connector::Input,
+     true,
+     {true, true, true},
+     "",
      [](const CTraCommonH& s) { EXPECT_FALSE(s.caveCoordinates); }},
-    {"CaveYesAfterNo", {{68, {"cavecoord", "no"}}, {69, {"cavecoordinates", "YES"}}},
-     Connector::Input, true, {true, true}, "",
+    {"CaveYesAfterNo",
+     {{68, {"cavecoord", "no"}}, {69, {"cavecoordinates", "YES"}}},
+     Connector::Input,
+     true,
+     {true, true},
+     "",
      [](const CTraCommonH& s) { EXPECT_TRUE(s.caveCoordinates); }},
     {"CaveShapes",
      {{70, {"cavecoord", "maybe"}}, {71, {"cavecoord"}}, {72, {"cavecoord", "yes", "no"}}},
-     Connector::Input, false, {false, false, false},
+     Connector::Input,
+     false,
+     {false, false, false},
      errorLine(kInvalidString, "CAVECoord at line ", 70) +
          errorLine(kIncomplete, "CAVECoord at line ", 71) +
          errorLine(kTooMany, "CAVECoord at line ", 72),
      expectUntouched},
     {"CaveLeftAloneOffTheInputConnector",
-     {{73, {"cavecoord", "no"}}, {74, {"cavecoordinates", "maybe"}}}, Connector::Output, true,
-     {false, false}, "", [](const CTraCommonH& s) { EXPECT_TRUE(s.caveCoordinates); }},
+     {{73, {"cavecoord", "no"}}, {74, {"cavecoordinates", "maybe"}}},
+     Connector::Output,
+     true,
+     {false, false},
+     "",
+     [](const CTraCommonH& s) { EXPECT_TRUE(s.caveCoordinates); }},
 
     // a failure in the middle of the table
     {"LaterLinesStillAppliedAfterFailures",
@@ -420,7 +565,9 @@ const ParserCase kCases[] = {
       {76, {"transmitteroffset", "1", "2", "3"}},
       {77, {"cavecoord", "sometimes"}},
       {78, {"sensoroffset", "2", "0", "0", "1"}}},
-     Connector::Input, false, {false, true, false, true},
+     Connector::Input,
+     false,
+     {false, true, false, true},
      errorLine(kInvalidId, "SensorOffset at line ", 75) +
          errorLine(kInvalidString, "CAVECoord at line ", 77),
      [](const CTraCommonH& s) {

@@ -1,8 +1,8 @@
 // The settings model: matrix builders, the look-up table and the object's defaults.
 #include <gtest/gtest.h>
 
-#include "tracker/CTraCommonH.h"
 #include "TrackerTestSupport.h"
+#include "tracker/CTraCommonH.h"
 
 namespace {
 
@@ -23,8 +23,8 @@ TEST(MatrixBuilders, OffsetAndRotationKindsKeepTheirZeros) {
     expectMatrixNear(makeOffsetMatrix(1.5f, -2, 3),
                      {{0, 0, 0, 1.5f, 0, 0, 0, -2, 0, 0, 0, 3, 0, 0, 0, 0}}, 0.0f);
     const float values[9] = {1, 2, 3, 4, 5, 6, 7, 8, 9};
-    expectMatrixNear(makeRotationMatrix(values),
-                     {{1, 2, 3, 0, 4, 5, 6, 0, 7, 8, 9, 0, 0, 0, 0, 0}}, 0.0f);
+    expectMatrixNear(makeRotationMatrix(values), {{1, 2, 3, 0, 4, 5, 6, 0, 7, 8, 9, 0, 0, 0, 0, 0}},
+                     0.0f);
 }
 
 TEST(MatrixBuilders, TransformCopiesRotationRowsAndMovesOffsetIntoRowThree) {
@@ -110,8 +110,7 @@ TEST_F(TrackerTable, SetTrackerStoresGivenSettingsAndResetsTheOthers) {
     EXPECT_TRUE(row.sensorOffsetSet);
     EXPECT_FALSE(row.sensorRotationSet || row.sensorTranslationSet);
     EXPECT_EQ(row.sensorTranslation[0], 0.0f);
-    expectMatrixNear(row.sensorTransform, {{1, 0, 0, 0, 0, 1, 0, 0, 0, 0, 1, 0, 1, 2, 3, 1}},
-                     0.0f);
+    expectMatrixNear(row.sensorTransform, {{1, 0, 0, 0, 0, 1, 0, 0, 0, 0, 1, 0, 1, 2, 3, 1}}, 0.0f);
 }
 
 TEST_F(TrackerTable, TransmitterSettersRebuildTheTransform) {

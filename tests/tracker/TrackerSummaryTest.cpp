@@ -107,7 +107,7 @@ TEST_F(TrackerSummary, SensorFramesOnlyForOutputTrackers) {
     const Matrix4 rotation = makeAxisAngleMatrix(1, 0, 0, 90);
     const float translation[3] = {7, 8, 9};
     settings.setTracker(1, 1, nullptr, &rotation, translation);
-    settings.setTracker(3, 0, &offset, &rotation, nullptr);  // not output: never shown
+    settings.setTracker(3, 0, &offset, &rotation, nullptr);    // not output: never shown
     settings.setTracker(2, 2, nullptr, nullptr, translation);  // translations are not shown
 
     const std::string rows =
@@ -125,10 +125,11 @@ TEST_F(TrackerSummary, CalibrationLibraryWithItsArguments) {
     ConfigTable table;
     table.add(1, {"calibration", "no_such_summary_lib", "first", "2nd"});
     captureOutput([&] { ASSERT_TRUE(settings.updateLookUpTable(table.get())); });
-    EXPECT_EQ(summary(false), kOrderHeader + "VADizav: INFO:                       : 1->1 2->2\n" +
-                                  "VADizav: INFO: CALIBRATION LIBRARY   : name:no_such_summary_lib\n" +
-                                  "VADizav: INFO:                       : arg[0]:first\n" +
-                                  "VADizav: INFO:                       : arg[1]:2nd\n");
+    EXPECT_EQ(summary(false),
+              kOrderHeader + "VADizav: INFO:                       : 1->1 2->2\n" +
+                  "VADizav: INFO: CALIBRATION LIBRARY   : name:no_such_summary_lib\n" +
+                  "VADizav: INFO:                       : arg[0]:first\n" +
+                  "VADizav: INFO:                       : arg[1]:2nd\n");
 }
 
 }  // namespace

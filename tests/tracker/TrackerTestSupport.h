@@ -76,7 +76,7 @@ inline void resetNumberFormat() {
 inline void expectMatrixNear(const Matrix4& actual, const Matrix4& expected,
                              float tolerance = 1e-6f) {
     for (int i = 0; i < 16; ++i) {
-        EXPECT_NEAR(actual.m[i], expected.m[i], tolerance) << "element [" << i / 4 << "]["
-                                                          << i % 4 << "]";
+        EXPECT_NEAR(actual.m[i], expected.m[i], tolerance)
+            << "element [" << i / 4 << "][" << i % 4 << "]";
     }
 }

@@ -12,9 +12,7 @@ int handleToken;  // its address is the handle calib_init gives out
 
 extern "C" {
 
-TRACK_EXPORT CalibTestState* TRACK_CDECL calibtest_state() {
-    return &state;
-}
+TRACK_EXPORT CalibTestState* TRACK_CDECL calibtest_state() { return &state; }
 
 TRACK_EXPORT void* TRACK_CDECL calib_init(char** args, int32_t count) {
     ++state.initCalls;
