@@ -4,6 +4,9 @@
 #   linux-tsan     native, with ThreadSanitizer (host reader threads against the data cycle)
 #   linux-release  native release, installed into dist/linux before its tests
 #   win32          i686 Windows, installed into dist/win32, tests under Wine
+#   fuzz           every libFuzzer target for a bounded time (FUZZ_SECONDS, default 60 s
+#                  each, all at once), with the coverage its corpus reaches (fuzz/run-fuzz.sh)
+#   static-analysis  clang-format, clang-tidy and cppcheck, all clean (scripts/static-analysis.sh)
 # Each step is a named stage; a failed stage skips the rest of its build, the other builds
 # still run. Exits non-zero when any stage failed. Run it from anywhere, as root on a fresh
 # Debian machine (scripts/install-deps.sh installs the packages).
@@ -81,6 +84,15 @@ linux_release() {
     stage linux-release-test run_ctest linux-release
 }
 
+fuzz() {
+  # A crash, leak or failed check leaves its input in build/fuzz/artifacts/<target>/.
+  stage fuzz fuzz/run-fuzz.sh "${FUZZ_SECONDS:-60}"
+}
+
+static_analysis() {
+  stage static-analysis scripts/static-analysis.sh
+}
+
 win32() {
   stage win32-configure configure_preset win32 &&
     stage win32-build build_preset win32 &&
@@ -97,7 +109,10 @@ source scripts/wine-env.sh
 # way this script ends.
 trap wine_server_stop EXIT
 
-if ! stage install-deps scripts/install-deps.sh; then
+# Beyond the builds' packages: clang with libFuzzer and the coverage tools for the fuzz
+# stage, and the analysers of the static-analysis stage.
+if ! stage install-deps scripts/install-deps.sh clang llvm libclang-rt-14-dev clang-format \
+  clang-tidy cppcheck python3; then
   echo "test.sh: the packages could not be installed; nothing was built."
   exit 1
 fi
@@ -106,6 +121,8 @@ linux_debug
 linux_tsan
 linux_release
 win32
+fuzz
+static_analysis
 
 echo
 if [ ${#failed_stages[@]} -eq 0 ]; then
