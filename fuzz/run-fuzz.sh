@@ -31,6 +31,7 @@ targets=("$@")
 jobs=${FUZZ_JOBS:-$(( $(nproc) >= ${#targets[@]} ? ${#targets[@]} : 1 ))}
 
 build=build/fuzz
+mkdir -p build
 llvm_cov=$(command -v llvm-cov || command -v llvm-cov-14)
 llvm_profdata=$(command -v llvm-profdata || command -v llvm-profdata-14)
 if ! { cmake --preset fuzz >"$build-configure.log" 2>&1 || { cat "$build-configure.log"; false; }; } ||

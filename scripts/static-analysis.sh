@@ -15,6 +15,7 @@ set -uo pipefail
 cd "$(dirname "${BASH_SOURCE[0]}")/.."
 jobs=$(nproc)
 build=build/static-analysis
+mkdir -p build
 checks=("$@")
 [ ${#checks[@]} -eq 0 ] && checks=(format clang-tidy cppcheck)
 
