@@ -6,10 +6,11 @@
 #
 #   bench/run-figures.sh [--update-doc]
 #
-# Writes the figures as Markdown to build/linux-bench/figures.md; with --update-doc also
-# replaces the block between the "figures" markers of docs/performance.md.
+# Writes the figures as Markdown to <tree>/figures.md; with --update-doc also replaces the
+# block between the "figures" markers of docs/performance.md.
 # Environment: REPS (benchmark repetitions, default 10), CYCLES (N, default 500),
-# WALL_CYCLES (cycles with real waits, default 300).
+# WALL_CYCLES (cycles with real waits, default 300), TREE (the build tree, default
+# build/linux-bench; configured with the preset's settings wherever it is).
 set -euo pipefail
 
 cd "$(dirname "${BASH_SOURCE[0]}")/.."
@@ -23,15 +24,14 @@ esac
 reps=${REPS:-10}
 cycles=${CYCLES:-500}
 wall_cycles=${WALL_CYCLES:-300}
-tree=build/linux-bench
+tree=${TREE:-build/linux-bench}
 bin=$tree/bench
 work=$tree/figures
 mkdir -p "$work"
 
 TRACK_NO_WIN32=1 scripts/install-deps.sh libbenchmark-dev valgrind python3
-cmake --preset linux-bench >/dev/null
-cmake --build --preset linux-bench -j "$(nproc)" --target vadizav_bench vadizav_cycle_count \
-  >/dev/null
+cmake --preset linux-bench -B "$tree" >/dev/null
+cmake --build "$tree" -j "$(nproc)" --target vadizav_bench vadizav_cycle_count >/dev/null
 
 echo "run-figures: benchmarks, $reps repetitions" >&2
 "$bin/vadizav_bench" --benchmark_repetitions="$reps" --benchmark_report_aggregates_only=true \

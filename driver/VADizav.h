@@ -31,13 +31,13 @@ public:
     VADizav(const VADizav&) = delete;
     VADizav& operator=(const VADizav&) = delete;
 
-    int32_t init(DeviceInitInfo* info) override;                  // 1 or -1
-    bool start() override;                                        // true
-    int32_t configure() override;                                 // 0 or configureResult
-    bool stop() override;                                         // false when calib exit fails
-    bool printInfo() override;                                    // true
+    int32_t init(DeviceInitInfo* info) override;                    // 1 or -1
+    bool start() override;                                          // true
+    int32_t configure() override;                                   // 0 or configureResult
+    bool stop() override;                                           // false when calib exit fails
+    bool printInfo() override;                                      // true
     int32_t recvData(uint32_t* changeMasks, int32_t arg) override;  // 1, or -1 when abandoned
-    int32_t sendData(int32_t a, int32_t b) override;              // -1
+    int32_t sendData(int32_t a, int32_t b) override;                // -1
 
     // Command texts sent to the unit; reset is false when the script is refused.
     bool reset();
@@ -92,31 +92,64 @@ private:
     // A precision-series unit other than the InertiaCubes: its stations are asked one by one.
     bool isPrecisionSeriesWithStations() const;
 
-    char* deviceName = nullptr;                // copy of the table's device name, or none
-    bool resetRequested = false;               // the "reset" option
-    bool trackerEnabled[kStations] = {};       // the unit reports the station active
-    bool controllerEnabled[kStations] = {};    // the "controller" option marks a wand
-    DeviceInitInfo initInfo = {};              // copy of the host's record
-    TraData lastTraData[kStations];            // the record last built per station
-    TraData workTraData;                       // the record being built
+    char* deviceName = nullptr;              // copy of the table's device name, or none
+    bool resetRequested = false;             // the "reset" option
+    bool trackerEnabled[kStations] = {};     // the unit reports the station active
+    bool controllerEnabled[kStations] = {};  // the "controller" option marks a wand
+    DeviceInitInfo initInfo = {};            // copy of the host's record
+    TraData lastTraData[kStations];          // the record last built per station
+    TraData workTraData;                     // the record being built
     ConData lastConData[kStations];
     ConData workConData;
     uint32_t activeTrackerCount = 0;
     uint32_t activeControllerCount = 0;
-    TrackerPose workPose = {};                 // the pose being built
-    int32_t* dataEnabled = nullptr;            // the host's enable word
-    int32_t trackerHandle = 0;                 // from ISD_OpenTracker
+    TrackerPose workPose = {};       // the pose being built
+    int32_t* dataEnabled = nullptr;  // the host's enable word
+    int32_t trackerHandle = 0;       // from ISD_OpenTracker
     // The vendor's records, kept as bytes; the driver touches only the words it needs.
     alignas(4) uint8_t stationData[isd::kDataBlockSize] = {};
     alignas(4) uint8_t stationConfigs[kStations][isd::kStationConfigSize] = {};
     alignas(4) uint8_t trackerConfig[isd::kTrackerConfigSize] = {};
     alignas(4) uint8_t hardwareInfo[isd::kHardwareInfoSize] = {};
-    uint32_t verbose = 0;                      // the "verbose" option, 0 or 1
-    int32_t port = 0;                          // the "port" option
-    int32_t maxStations = 0;                   // stations the unit reports
-    bool fixedPositionSet[kStations] = {};     // the "position" option per station
-    float fixedPosition[kStations][3] = {};    // feet, host axes
-    CConfigH* config;                          // the host's table; read by init only
-    CTraCommonH* trackerSettings = nullptr;    // owned; when a station is active
-    CConCommonH* controllerSettings = nullptr; // owned; when a wand is enabled
+    uint32_t verbose = 0;                       // the "verbose" option, 0 or 1
+    int32_t port = 0;                           // the "port" option
+    int32_t maxStations = 0;                    // stations the unit reports
+    bool fixedPositionSet[kStations] = {};      // the "position" option per station
+    float fixedPosition[kStations][3] = {};     // feet, host axes
+    CConfigH* config;                           // the host's table; read by init only
+    CTraCommonH* trackerSettings = nullptr;     // owned; when a station is active
+    CConCommonH* controllerSettings = nullptr;  // owned; when a wand is enabled
+
+    // --- the cycle's memos -------------------------------------------------------------
+    // Each station's last transform: an unchanged pose is the common case and its transform
+    // most of a cycle's work. The key is the pose after calibration and the fixed position;
+    // the frames it is transformed with change only in init, which clears the memo, so the
+    // words are those the transform and the encoding would give again.
+    struct PoseMemo {
+        bool valid = false;
+        TrackerPose pose = {};
+        uint32_t words[6] = {};  // x, y, z, azim, elev, roll as stored in a TraData
+    };
+    PoseMemo poseMemo[kStations];
+    // Likewise each station's scaled valuator words, keyed by the clamped analog value; the
+    // scaling polynomials too change only in init.
+    struct ValuatorMemo {
+        bool valid = false;
+        int16_t analog = 0;
+        uint32_t word = 0;  // as stored in a ConData
+    };
+    ValuatorMemo valuatorMemo[kStations][isd::kAnalogCount];
+    // Where setButton puts each of a station's buttons, worked out once: its rules depend
+    // only on the button order (fixed from init to init) and the record's button count and
+    // button bytes, so a cycle sets and clears bits instead of checking them per button.
+    // Masks are over the four button bytes as they lie in memory.
+    struct ButtonPlan {
+        bool valid = false;
+        uint32_t buttonCount = 0;  // the record's words the plan was made for
+        uint32_t buttonBytes = 0;
+        uint32_t unitButton[isd::kButtonCount] = {};  // the bit of the unit's button j, or 0
+        uint32_t beyondUnit = 0;  // bits of the buttons past the unit's, never pressed
+    };
+    ButtonPlan buttonPlan[kStations];
+    bool cycleDebugOn = false;  // the printer's DEBUG gate, read once at the start of a cycle
 };

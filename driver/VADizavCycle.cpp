@@ -9,6 +9,7 @@
 #include "frame/CDataStorage.h"
 #include "frame/ChangeMask.h"
 #include "frame/FixedPoint.h"
+#include "platform/ByteOrder.h"
 #include "platform/Platform.h"
 #include "tracker/CTraCommonH.h"
 #include "tracker/PoseTransform.h"
@@ -20,7 +21,7 @@ constexpr float kFeetPerMetre = 3.28084f;  // 0x4051F948
 constexpr int16_t kAnalogMin = 0;
 constexpr int16_t kAnalogMax = 255;
 constexpr int16_t kAnalogCentre = 127;
-constexpr uint32_t kValuatorOffset = 36;   // offset of the valuators in a ConData
+constexpr uint32_t kValuatorOffset = 36;  // offset of the valuators in a ConData
 
 // The unit's 0 to 255 mapped onto -1 ... 1, with 127 as the centre.
 float normaliseAnalog(int16_t value) {
@@ -33,27 +34,70 @@ float toFeet(float metres) {
     return static_cast<float>(static_cast<double>(kFeetPerMetre) * static_cast<double>(metres));
 }
 
+uint32_t floatBits(float value) {
+    uint32_t bits;
+    std::memcpy(&bits, &value, sizeof bits);
+    return bits;
+}
+
+// Bit for bit the same six floats (so equal NaNs are the same, and 0 and -0 are not). Field by
+// field: the pose was just stored float by float, and wider loads would wait for the stores.
+bool sameBits(const TrackerPose& first, const TrackerPose& second) {
+    return floatBits(first.x) == floatBits(second.x) && floatBits(first.y) == floatBits(second.y) &&
+           floatBits(first.z) == floatBits(second.z) &&
+           floatBits(first.azim) == floatBits(second.azim) &&
+           floatBits(first.elev) == floatBits(second.elev) &&
+           floatBits(first.roll) == floatBits(second.roll);
+}
+
+// The six pose words are identical: such records are the same for sameTraData.
+bool samePoseWords(const TraData& first, const TraData& second) {
+    return first.x == second.x && first.y == second.y && first.z == second.z &&
+           first.azim == second.azim && first.elev == second.elev && first.roll == second.roll;
+}
+
+// Counts, the valuator words in use, button bytes and their number identical: such records
+// are the same for sameConData, which compares no more than these.
+bool sameControllerWords(const ConData& first, const ConData& second) {
+    if (first.valuatorCount != second.valuatorCount || first.buttonCount != second.buttonCount ||
+        first.buttonBytes != second.buttonBytes ||
+        std::memcmp(first.buttons, second.buttons, sizeof first.buttons) != 0) {
+        return false;
+    }
+    const uint32_t count = platform::networkToHost32(first.valuatorCount);
+    const uint32_t valuators = count < kMaxValuators ? count : kMaxValuators;
+    for (uint32_t k = 0; k < valuators; ++k) {
+        if (first.valuators[k] != second.valuators[k]) return false;
+    }
+    return true;
+}
+
 }  // namespace
 
 void VADizav::printStationIds(uint32_t station, const char* label, uint32_t recordNumber) const {
-    if (!printer->isDebugOn()) return;
+    if (!cycleDebugOn) return;
     printer->debug("VADizav: rawID: ", false);
     std::cout << station << label << recordNumber;
     endMessageLine();
 }
 
 int32_t VADizav::recvData(uint32_t* changeMasks, int32_t /*arg*/) {
-    printer->debug("VADizav: \"recvData\" called.");
+    // The printer is the device's own copy and nothing changes it during a cycle, so its
+    // DEBUG gate is read once for the cycle's many DEBUG lines.
+    cycleDebugOn = printer->isDebugOn();
+    if (cycleDebugOn) printer->debug("VADizav: \"recvData\" called.");
     uint32_t* trackerMask = changeMasks;
     uint32_t* controllerMask = changeMasks != nullptr ? changeMasks + 1 : nullptr;
     if (trackerSettings != nullptr && trackerMask != nullptr) clearChangeMask(*trackerMask);
-    if (controllerSettings != nullptr && controllerMask != nullptr) clearChangeMask(*controllerMask);
+    if (controllerSettings != nullptr && controllerMask != nullptr) {
+        clearChangeMask(*controllerMask);
+    }
 
     platform::sleepMilliseconds(kCycleWaitMilliseconds);
     ISD_GetData(trackerHandle, stationData);
     if (dataEnabled == nullptr || *dataEnabled == 0) return -1;
 
-    printer->debug("VADizav: Checking the data format.");
+    if (cycleDebugOn) printer->debug("VADizav: Checking the data format.");
     bool anyDelivered = false;
     for (uint32_t s = 1; s <= kStations; ++s) {
         uint32_t controllerNumber = 0;
@@ -73,7 +117,7 @@ int32_t VADizav::recvData(uint32_t* changeMasks, int32_t /*arg*/) {
         }
         anyDelivered = anyDelivered || trackerDelivered || controllerDelivered;
     }
-    if (!anyDelivered && printer->isDebugOn()) printer->warning("VADizav: No valid data received.");
+    if (!anyDelivered && cycleDebugOn) printer->warning("VADizav: No valid data received.");
     return 1;
 }
 
@@ -88,34 +132,65 @@ bool VADizav::buildControllerRecord(uint32_t station, uint32_t& recordNumber) {
     // The work record is not cleared: fields no order maps keep what was last written.
     // The time stamp is set when the record is stored (storeControllerRecord).
     ConData& record = workConData;
-    record.id = toNetworkWord(static_cast<int32_t>(recordNumber));
-    record.valuatorOffset = toNetworkWord(static_cast<int32_t>(kValuatorOffset));
+    // Numbers and counts are unsigned words, converted in place (no call per word).
+    record.id = platform::hostToNetwork32(recordNumber);
+    record.valuatorOffset = platform::hostToNetwork32(kValuatorOffset);
     if (entry->valuatorCount <= kMaxValuators) {
-        record.valuatorCount = toNetworkWord(static_cast<int32_t>(entry->valuatorCount));
+        record.valuatorCount = platform::hostToNetwork32(entry->valuatorCount);
     }
-    const uint32_t valuatorCount = static_cast<uint32_t>(fromNetworkWord(record.valuatorCount));
-    record.buttonOffset = toNetworkWord(static_cast<int32_t>(kValuatorOffset + 4 * valuatorCount));
+    const uint32_t valuatorCount = platform::networkToHost32(record.valuatorCount);
+    record.buttonOffset = platform::hostToNetwork32(kValuatorOffset + 4 * valuatorCount);
     if (entry->buttonCount <= kMaxButtons) {
-        record.buttonCount = toNetworkWord(static_cast<int32_t>(entry->buttonCount));
+        record.buttonCount = platform::hostToNetwork32(entry->buttonCount);
     }
 
     uint8_t* data = stationRecord(station);
     const uint32_t buttons = entry->buttonCount < kMaxButtons ? entry->buttonCount : kMaxButtons;
-    for (uint32_t j = 0; j < buttons; ++j) {
-        // The unit has eight buttons a station; buttons beyond them are never pressed.
-        const bool pressed = j < static_cast<uint32_t>(isd::kButtonCount) &&
-                             isd::readWord(data, isd::kButtonsOffset + 4 * j) != 0;
-        setButton(record, entry->buttonOrder[j], pressed ? 1 : 0);
+    ButtonPlan& plan = buttonPlan[station - 1];
+    if (!plan.valid || plan.buttonCount != record.buttonCount ||
+        plan.buttonBytes != record.buttonBytes) {
+        // Each button pressed alone on a copy with the record's counts shows its bit.
+        ConData probe = record;
+        plan.beyondUnit = 0;
+        for (uint32_t j = 0; j < buttons; ++j) {
+            std::memset(probe.buttons, 0, sizeof probe.buttons);
+            setButton(probe, entry->buttonOrder[j], 1);
+            uint32_t bit = 0;
+            std::memcpy(&bit, probe.buttons, sizeof bit);
+            if (j < static_cast<uint32_t>(isd::kButtonCount)) {
+                plan.unitButton[j] = bit;
+            } else {
+                plan.beyondUnit |= bit;
+            }
+        }
+        for (uint32_t j = buttons; j < static_cast<uint32_t>(isd::kButtonCount); ++j) {
+            plan.unitButton[j] = 0;
+        }
+        plan.buttonCount = record.buttonCount;
+        plan.buttonBytes = record.buttonBytes;
+        plan.valid = true;
     }
+    // In button order, as setButton is called, so that a later button on the same bit wins;
+    // the buttons past the unit's eight come last and are never pressed. A button with no
+    // bit (mask 0) changes nothing.
+    uint32_t bits = 0;
+    std::memcpy(&bits, record.buttons, sizeof bits);
+    for (uint32_t j = 0; j < static_cast<uint32_t>(isd::kButtonCount); ++j) {
+        const uint32_t bit = plan.unitButton[j];
+        const bool pressed = isd::readWord(data, isd::kButtonsOffset + 4 * j) != 0;
+        bits = pressed ? bits | bit : bits & ~bit;
+    }
+    bits &= ~plan.beyondUnit;
+    std::memcpy(record.buttons, &bits, sizeof bits);
 
-    float normalised[isd::kAnalogCount];
+    int16_t analog[isd::kAnalogCount];
     for (int32_t k = 0; k < isd::kAnalogCount; ++k) {
         const size_t offset = isd::kAnalogOffset + 2 * static_cast<size_t>(k);
         int16_t value = isd::readInt16(data, offset);
         if (value < kAnalogMin) value = kAnalogMin;
         if (value > kAnalogMax) value = kAnalogMax;
         isd::writeInt16(data, offset, value);
-        normalised[k] = normaliseAnalog(value);
+        analog[k] = value;
     }
     printStationIds(station, " newConID: ", recordNumber);
 
@@ -125,9 +200,17 @@ bool VADizav::buildControllerRecord(uint32_t station, uint32_t& recordNumber) {
                                    : static_cast<uint32_t>(isd::kAnalogCount);
     const uint32_t lastOutput = valuatorCount < kMaxValuators ? valuatorCount : kMaxValuators;
     for (uint32_t k = 1; k <= valuators; ++k) {
-        const float scaled = controllerSettings->scaleValuator(station, k, normalised[k - 1]);
+        // Normalising, scaling and encoding depend on the analog value and on settings that
+        // change only in init: an unchanged value gives the last word.
+        ValuatorMemo& memo = valuatorMemo[station - 1][k - 1];
+        if (!memo.valid || memo.analog != analog[k - 1]) {
+            const float normalised = normaliseAnalog(analog[k - 1]);
+            memo.word = encodeValuator(controllerSettings->scaleValuator(station, k, normalised));
+            memo.analog = analog[k - 1];
+            memo.valid = true;
+        }
         const uint32_t target = entry->valuatorOrder[k - 1];
-        if (target != 0 && target <= lastOutput) record.valuators[target - 1] = encodeValuator(scaled);
+        if (target != 0 && target <= lastOutput) record.valuators[target - 1] = memo.word;
     }
     return true;
 }
@@ -142,7 +225,7 @@ int32_t VADizav::buildTrackerRecord(uint32_t station, uint32_t& recordNumber) {
 
     // The time stamp is set when the record is stored (storeTrackerRecord).
     TraData& record = workTraData;
-    record.id = toNetworkWord(static_cast<int32_t>(recordNumber));
+    record.id = platform::hostToNetwork32(recordNumber);
 
     const uint8_t* data = stationRecord(station);
     const float a0 = isd::readFloat(data, isd::kAnglesOffset);
@@ -173,26 +256,42 @@ int32_t VADizav::buildTrackerRecord(uint32_t station, uint32_t& recordNumber) {
         pose.y = fixedPosition[station - 1][1];
         pose.z = fixedPosition[station - 1][2];
     }
-    if (trackerSettings->transmitterOffsetSet || trackerSettings->transmitterRotationSet ||
-        entry->sensorOffsetSet || entry->sensorRotationSet || entry->sensorTranslationSet) {
-        transformPose(pose, &trackerSettings->transmitterTransform, &entry->sensorTransform,
-                      entry->sensorTranslation);
+    // The transform and the encoding are a pure function of this pose and of frames that
+    // change only in init: a pose bit for bit the last one (NaNs included) gives the last
+    // words, and the calibration above has still seen every pose.
+    PoseMemo& memo = poseMemo[station - 1];
+    if (!memo.valid || !sameBits(memo.pose, pose)) {
+        memo.pose = pose;
+        if (trackerSettings->transmitterOffsetSet || trackerSettings->transmitterRotationSet ||
+            entry->sensorOffsetSet || entry->sensorRotationSet || entry->sensorTranslationSet) {
+            transformPose(pose, &trackerSettings->transmitterTransform, &entry->sensorTransform,
+                          entry->sensorTranslation);
+        }
+        // A calibration library may hand back NaN or infinities; the encoding saturates them.
+        memo.words[0] = encodePose(pose.x);
+        memo.words[1] = encodePose(pose.y);
+        memo.words[2] = encodePose(pose.z);
+        memo.words[3] = encodePose(pose.azim);
+        memo.words[4] = encodePose(pose.elev);
+        memo.words[5] = encodePose(pose.roll);
+        memo.valid = true;
     }
-    // A calibration library may hand back NaN or infinities; the encoding saturates them.
-    record.x = encodePose(pose.x);
-    record.y = encodePose(pose.y);
-    record.z = encodePose(pose.z);
-    record.azim = encodePose(pose.azim);
-    record.elev = encodePose(pose.elev);
-    record.roll = encodePose(pose.roll);
+    record.x = memo.words[0];
+    record.y = memo.words[1];
+    record.z = memo.words[2];
+    record.azim = memo.words[3];
+    record.elev = memo.words[4];
+    record.roll = memo.words[5];
     return 1;
 }
 
 bool VADizav::storeTrackerRecord(uint32_t station, uint32_t recordNumber, uint32_t* mask) {
     // An unchanged pose costs no lock; the time stamp alone does not count as a change.
-    if (sameTraData(lastTraData[station - 1], workTraData)) return true;
+    // Equal words decode equally, so only records that differ need the decoding comparison.
+    const TraData& last = lastTraData[station - 1];
+    if (samePoseWords(last, workTraData) || sameTraData(last, workTraData)) return true;
     // Stamped only now: a record equal to the last one never reaches the host, so it costs
-    // no clock reading (a reading converts to local time, the dearest step of a record).
+    // no clock reading.
     stampRecord(workTraData.clock, workTraData.seconds, workTraData.microseconds);
     bool found = false;
     CDataStorage* storage = initInfo.trackerStorage;
@@ -205,7 +304,7 @@ bool VADizav::storeTrackerRecord(uint32_t station, uint32_t recordNumber, uint32
         storage->unlock();
     }
     if (found) {
-        printer->debug("VADizav: TraData storage found");
+        if (cycleDebugOn) printer->debug("VADizav: TraData storage found");
     } else {
         printer->error("VADizav: TraData storage not found");
     }
@@ -216,7 +315,8 @@ bool VADizav::storeTrackerRecord(uint32_t station, uint32_t recordNumber, uint32
 }
 
 bool VADizav::storeControllerRecord(uint32_t station, uint32_t recordNumber, uint32_t* mask) {
-    if (sameConData(lastConData[station - 1], workConData)) return true;
+    const ConData& last = lastConData[station - 1];
+    if (sameControllerWords(last, workConData) || sameConData(last, workConData)) return true;
     stampRecord(workConData.clock, workConData.seconds, workConData.microseconds);
     bool found = false;
     CDataStorage* storage = initInfo.controllerStorage;
@@ -229,7 +329,7 @@ bool VADizav::storeControllerRecord(uint32_t station, uint32_t recordNumber, uin
         storage->unlock();
     }
     if (found) {
-        printer->debug("VADizav: ConData storage found");
+        if (cycleDebugOn) printer->debug("VADizav: ConData storage found");
     } else {
         printer->error("VADizav: ConData storage not found");
     }

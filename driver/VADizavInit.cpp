@@ -46,7 +46,7 @@ uint32_t VADizav::stationsToAsk() const {
     // The station records hold eight stations; a unit claiming more is asked for eight.
     if (maxStations <= 0) return 0;
     return maxStations > static_cast<int32_t>(kStations) ? kStations
-                                                          : static_cast<uint32_t>(maxStations);
+                                                         : static_cast<uint32_t>(maxStations);
 }
 
 int32_t VADizav::failAfterOpen() {
@@ -91,6 +91,12 @@ int32_t VADizav::initialise(DeviceInitInfo* info) {
         controllerEnabled[s] = false;
     }
     trackerHandle = 0;
+    // The cycle's memos hold results of the settings rebuilt below.
+    for (PoseMemo& memo : poseMemo) memo.valid = false;
+    for (ButtonPlan& plan : buttonPlan) plan.valid = false;
+    for (ValuatorMemo(&station)[isd::kAnalogCount] : valuatorMemo) {
+        for (ValuatorMemo& memo : station) memo.valid = false;
+    }
     // Settings of an earlier init are rebuilt, not leaked.
     delete trackerSettings;
     trackerSettings = nullptr;
@@ -174,7 +180,8 @@ bool VADizav::discoverStations() {
                                  verboseArg) == 0) {
             return false;
         }
-        trackerEnabled[s - 1] = isd::readWord(stationConfigs[s - 1], isd::kStationActiveOffset) != 0;
+        trackerEnabled[s - 1] =
+            isd::readWord(stationConfigs[s - 1], isd::kStationActiveOffset) != 0;
         if (trackerEnabled[s - 1]) ++activeTrackerCount;
         return true;
     };
@@ -185,7 +192,8 @@ bool VADizav::discoverStations() {
         return false;
     }
     if (isPrecisionSeriesWithStations()) {
-        printer->debug("VADizav: TrackerType: ISD_PRECISION_SERIES but not ISD_ICUBE2 or ISD_ICUBE2_PRO");
+        printer->debug(
+            "VADizav: TrackerType: ISD_PRECISION_SERIES but not ISD_ICUBE2 or ISD_ICUBE2_PRO");
         const uint32_t stations = stationsToAsk();
         for (uint32_t s = 1; s <= stations; ++s) {
             if (!readStation(s)) {
@@ -203,7 +211,8 @@ bool VADizav::discoverStations() {
         }
         return true;
     }
-    printer->debug("VADizav: TrackerType: unknown | ISD_INTERTRAX_SERIES | ISD_ICUBE2 | ISD_ICUBE2_PRO");
+    printer->debug(
+        "VADizav: TrackerType: unknown | ISD_INTERTRAX_SERIES | ISD_ICUBE2 | ISD_ICUBE2_PRO");
     if (!readStation(1)) {
         printer->error("VADizav: ISD_GetStationConfig() failed for station 1");
         return false;
@@ -224,7 +233,8 @@ bool VADizav::createTrackerSettings() {
     trackerSettings->allocateTrackers(kStations);
     uint32_t output = 0;
     for (uint32_t s = 1; s <= kStations; ++s) {
-        if (trackerEnabled[s - 1]) trackerSettings->setTracker(s, ++output, nullptr, nullptr, nullptr);
+        if (trackerEnabled[s - 1])
+            trackerSettings->setTracker(s, ++output, nullptr, nullptr, nullptr);
     }
     if (!trackerSettings->updateLookUpTable(config)) {
         printer->error("VADizav: updateLookUpTable failed");

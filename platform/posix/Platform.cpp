@@ -3,16 +3,16 @@
 
 #include <dlfcn.h>
 #include <pthread.h>
-#include <sys/syscall.h>
 #include <signal.h>
+#include <sys/syscall.h>
 #include <unistd.h>
 
 #include <atomic>
 #include <cerrno>
 #include <cstring>
+#include <ctime>
 #include <new>
 #include <type_traits>
-#include <ctime>
 
 namespace platform {
 
@@ -85,18 +85,49 @@ void sleepMilliseconds(uint32_t milliseconds) {
 
 void setSleepHook(SleepHook hook) { sleepHook.store(hook); }
 
+namespace {
+
+// The local zone of one whole second, shared by every thread without a lock: the second's
+// low 32 bits, the standard-time offset in minutes west (bits 32 to 47), the daylight-saving
+// flag (bit 48) and a bit that says the word has been filled (bit 49).
+std::atomic<uint64_t> zoneOfSecond{0};
+static_assert(std::atomic<uint64_t>::is_always_lock_free, "the zone word needs no lock");
+constexpr uint64_t kZoneFilled = uint64_t{1} << 49;
+
+uint64_t localZone(time_t second) {
+    std::tm local{};
+    localtime_r(&second, &local);
+    // tm_gmtoff includes daylight saving; the reading carries the standard-time offset.
+    const long westSeconds = -local.tm_gmtoff + (local.tm_isdst > 0 ? 3600 : 0);
+    const auto minutesWest = static_cast<uint16_t>(static_cast<int16_t>(westSeconds / 60));
+    const uint64_t daylightSaving = local.tm_isdst > 0 ? 1 : 0;
+    return uint64_t{static_cast<uint32_t>(second)} | uint64_t{minutesWest} << 32 |
+           daylightSaving << 48 | kZoneFilled;
+}
+
+int16_t signed16(uint16_t bits) {
+    return bits <= 0x7FFF ? static_cast<int16_t>(bits) : static_cast<int16_t>(bits - 0x10000);
+}
+
+}  // namespace
+
 ClockReading readClock() {
     timespec now{};
     clock_gettime(CLOCK_REALTIME, &now);
-    std::tm local{};
-    localtime_r(&now.tv_sec, &local);
+    // The conversion to local time is most of a reading's cost, and the zone's offset and
+    // daylight saving change only at whole seconds: it runs once per second, and a change
+    // of the zone takes effect within a second.
+    uint64_t zone = zoneOfSecond.load(std::memory_order_relaxed);
+    if ((zone & kZoneFilled) == 0 ||
+        static_cast<uint32_t>(zone) != static_cast<uint32_t>(now.tv_sec)) {
+        zone = localZone(now.tv_sec);
+        zoneOfSecond.store(zone, std::memory_order_relaxed);
+    }
     ClockReading reading{};
     reading.seconds = static_cast<int32_t>(now.tv_sec);
     reading.milliseconds = static_cast<uint16_t>(now.tv_nsec / 1000000L);
-    reading.daylightSaving = static_cast<int16_t>(local.tm_isdst > 0 ? 1 : 0);
-    // tm_gmtoff includes daylight saving; the reading carries the standard-time offset.
-    long westSeconds = -local.tm_gmtoff + (local.tm_isdst > 0 ? 3600 : 0);
-    reading.minutesWest = static_cast<int16_t>(westSeconds / 60);
+    reading.minutesWest = signed16(static_cast<uint16_t>(zone >> 32));
+    reading.daylightSaving = static_cast<int16_t>((zone >> 48) & 1);
     return reading;
 }
 
@@ -138,7 +169,8 @@ char pathSeparator() { return '/'; }
 uint64_t monotonicMicroseconds() {
     timespec now{};
     clock_gettime(CLOCK_MONOTONIC, &now);
-    return static_cast<uint64_t>(now.tv_sec) * 1000000u + static_cast<uint64_t>(now.tv_nsec) / 1000u;
+    return static_cast<uint64_t>(now.tv_sec) * 1000000u +
+           static_cast<uint64_t>(now.tv_nsec) / 1000u;
 }
 
 namespace {
