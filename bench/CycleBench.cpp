@@ -153,10 +153,14 @@ void storageLockUnlock(benchmark::State& state) {
 
 }  // namespace
 
-BENCHMARK_CAPTURE(cycle, changed / simulator, Motion::moving, Road::simulator);
-BENCHMARK_CAPTURE(cycle, unchanged / simulator, Motion::still, Road::simulator);
-BENCHMARK_CAPTURE(cycle, changed / replay, Motion::moving, Road::replay);
-BENCHMARK_CAPTURE(cycle, unchanged / replay, Motion::still, Road::replay);
+// The second argument becomes the name's text as written, so it must stay without blanks
+// ("cycle/changed/simulator", as bench/figures.py reads it).
+// clang-format off
+BENCHMARK_CAPTURE(cycle, changed/simulator, Motion::moving, Road::simulator);
+BENCHMARK_CAPTURE(cycle, unchanged/simulator, Motion::still, Road::simulator);
+BENCHMARK_CAPTURE(cycle, changed/replay, Motion::moving, Road::replay);
+BENCHMARK_CAPTURE(cycle, unchanged/replay, Motion::still, Road::replay);
+// clang-format on
 BENCHMARK_CAPTURE(simulatorFetch, moving, Motion::moving);
 BENCHMARK_CAPTURE(simulatorFetch, still, Motion::still);
 BENCHMARK(transformPoseBench)->Name("TransformPose");
