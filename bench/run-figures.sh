@@ -34,7 +34,10 @@ cmake --preset linux-bench -B "$tree" >/dev/null
 cmake --build "$tree" -j "$(nproc)" --target vadizav_bench vadizav_cycle_count >/dev/null
 
 echo "run-figures: benchmarks, $reps repetitions" >&2
+# Repetitions of all benchmarks interleaved in random order, so that a stretch of load on a
+# shared machine spreads over all of them instead of skewing one (and the ratios with it).
 "$bin/vadizav_bench" --benchmark_repetitions="$reps" --benchmark_report_aggregates_only=true \
+  --benchmark_enable_random_interleaving=true \
   --benchmark_out="$work/bench.json" --benchmark_out_format=json >&2
 
 # Instructions of one run under callgrind (the program's whole run).

@@ -139,16 +139,18 @@ private:
         uint32_t word = 0;  // as stored in a ConData
     };
     ValuatorMemo valuatorMemo[kStations][isd::kAnalogCount];
-    // Where setButton puts each of a station's buttons, worked out once: its rules depend
-    // only on the button order (fixed from init to init) and the record's button count and
-    // button bytes, so a cycle sets and clears bits instead of checking them per button.
-    // Masks are over the four button bytes as they lie in memory.
+    // What setButton does to a station's buttons, worked out once: its rules depend only on
+    // the button order (fixed from init to init) and the record's button count and button
+    // bytes, so a cycle sets bits instead of checking the rules per button. Masks are over
+    // the four button bytes as they lie in memory.
     struct ButtonPlan {
         bool valid = false;
         uint32_t buttonCount = 0;  // the record's words the plan was made for
         uint32_t buttonBytes = 0;
-        uint32_t unitButton[isd::kButtonCount] = {};  // the bit of the unit's button j, or 0
-        uint32_t beyondUnit = 0;  // bits of the buttons past the unit's, never pressed
+        // The bits that the unit's button j decides: those its setButton call would write
+        // and no later call writes again.
+        uint32_t unitButton[isd::kButtonCount] = {};
+        uint32_t untouched = 0;  // the bits that no call writes, which keep their values
     };
     ButtonPlan buttonPlan[kStations];
     bool cycleDebugOn = false;  // the printer's DEBUG gate, read once at the start of a cycle

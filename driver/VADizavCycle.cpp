@@ -109,11 +109,17 @@ int32_t VADizav::recvData(uint32_t* changeMasks, int32_t /*arg*/) {
             const int32_t built = buildTrackerRecord(s, trackerNumber);
             // A failing calibration ends the cycle; earlier stations are already stored.
             if (built < 0) return -1;
-            if (built > 0) trackerDelivered = storeTrackerRecord(s, trackerNumber, trackerMask);
+            // A record with the last one's words (the common case) is the same without
+            // decoding them and without a call; the others are compared in the store.
+            if (built > 0) {
+                trackerDelivered = samePoseWords(lastTraData[s - 1], workTraData) ||
+                                   storeTrackerRecord(s, trackerNumber, trackerMask);
+            }
         }
         bool controllerDelivered = false;
         if (controllerBuilt) {
-            controllerDelivered = storeControllerRecord(s, controllerNumber, controllerMask);
+            controllerDelivered = sameControllerWords(lastConData[s - 1], workConData) ||
+                                  storeControllerRecord(s, controllerNumber, controllerMask);
         }
         anyDelivered = anyDelivered || trackerDelivered || controllerDelivered;
     }
@@ -149,38 +155,40 @@ bool VADizav::buildControllerRecord(uint32_t station, uint32_t& recordNumber) {
     ButtonPlan& plan = buttonPlan[station - 1];
     if (!plan.valid || plan.buttonCount != record.buttonCount ||
         plan.buttonBytes != record.buttonBytes) {
-        // Each button pressed alone on a copy with the record's counts shows its bit.
+        // Each button pressed alone on a copy with the record's counts shows the bit its
+        // setButton call writes. Walking back from the last call, a bit belongs to the last
+        // call that writes it; the buttons past the unit's eight are never pressed, so their
+        // bits end up clear.
         ConData probe = record;
-        plan.beyondUnit = 0;
+        uint32_t written[kMaxButtons] = {};
         for (uint32_t j = 0; j < buttons; ++j) {
             std::memset(probe.buttons, 0, sizeof probe.buttons);
             setButton(probe, entry->buttonOrder[j], 1);
-            uint32_t bit = 0;
-            std::memcpy(&bit, probe.buttons, sizeof bit);
-            if (j < static_cast<uint32_t>(isd::kButtonCount)) {
-                plan.unitButton[j] = bit;
-            } else {
-                plan.beyondUnit |= bit;
-            }
+            std::memcpy(&written[j], probe.buttons, sizeof written[j]);
         }
-        for (uint32_t j = buttons; j < static_cast<uint32_t>(isd::kButtonCount); ++j) {
-            plan.unitButton[j] = 0;
+        uint32_t writtenLater = 0;
+        for (uint32_t j = kMaxButtons; j-- > static_cast<uint32_t>(isd::kButtonCount);) {
+            writtenLater |= written[j];
         }
+        for (uint32_t j = static_cast<uint32_t>(isd::kButtonCount); j-- > 0;) {
+            plan.unitButton[j] = written[j] & ~writtenLater;
+            writtenLater |= written[j];
+        }
+        plan.untouched = ~writtenLater;
         plan.buttonCount = record.buttonCount;
         plan.buttonBytes = record.buttonBytes;
         plan.valid = true;
     }
-    // In button order, as setButton is called, so that a later button on the same bit wins;
-    // the buttons past the unit's eight come last and are never pressed. A button with no
-    // bit (mask 0) changes nothing.
+    // The bits of pressed buttons set, those of released buttons cleared, the rest kept.
     uint32_t bits = 0;
     std::memcpy(&bits, record.buttons, sizeof bits);
+    uint32_t pressedBits = 0;
     for (uint32_t j = 0; j < static_cast<uint32_t>(isd::kButtonCount); ++j) {
-        const uint32_t bit = plan.unitButton[j];
-        const bool pressed = isd::readWord(data, isd::kButtonsOffset + 4 * j) != 0;
-        bits = pressed ? bits | bit : bits & ~bit;
+        if (isd::readWord(data, isd::kButtonsOffset + 4 * j) != 0) {
+            pressedBits |= plan.unitButton[j];
+        }
     }
-    bits &= ~plan.beyondUnit;
+    bits = (bits & plan.untouched) | pressedBits;
     std::memcpy(record.buttons, &bits, sizeof bits);
 
     int16_t analog[isd::kAnalogCount];
@@ -287,9 +295,7 @@ int32_t VADizav::buildTrackerRecord(uint32_t station, uint32_t& recordNumber) {
 
 bool VADizav::storeTrackerRecord(uint32_t station, uint32_t recordNumber, uint32_t* mask) {
     // An unchanged pose costs no lock; the time stamp alone does not count as a change.
-    // Equal words decode equally, so only records that differ need the decoding comparison.
-    const TraData& last = lastTraData[station - 1];
-    if (samePoseWords(last, workTraData) || sameTraData(last, workTraData)) return true;
+    if (sameTraData(lastTraData[station - 1], workTraData)) return true;
     // Stamped only now: a record equal to the last one never reaches the host, so it costs
     // no clock reading.
     stampRecord(workTraData.clock, workTraData.seconds, workTraData.microseconds);
@@ -315,8 +321,7 @@ bool VADizav::storeTrackerRecord(uint32_t station, uint32_t recordNumber, uint32
 }
 
 bool VADizav::storeControllerRecord(uint32_t station, uint32_t recordNumber, uint32_t* mask) {
-    const ConData& last = lastConData[station - 1];
-    if (sameControllerWords(last, workConData) || sameConData(last, workConData)) return true;
+    if (sameConData(lastConData[station - 1], workConData)) return true;
     stampRecord(workConData.clock, workConData.seconds, workConData.microseconds);
     bool found = false;
     CDataStorage* storage = initInfo.controllerStorage;
