@@ -16,6 +16,7 @@
 #include "frame/FixedPoint.h"
 #include "fuzz/FuzzConfigTable.h"
 #include "fuzz/FuzzSupport.h"
+#include "tests/support/TestHost.h"
 
 namespace {
 
@@ -42,7 +43,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     const uint8_t choice = data[0];
     fuzz::FuzzConfigTable table(data + 1, size - 1);
 
-    const CMessageH printer = fuzz::quietPrinter("host");
+    const CMessageH printer = testhost::quietPrinter("host");
     CConCommonH settings(&printer);
     const uint32_t count = 1u + ((choice >> 2) & 7u);
     settings.inputConnector = (choice & 1) != 0;

@@ -18,10 +18,10 @@
 #include "driver/PluginEntry.h"
 #include "frame/CBase.h"
 #include "fuzz/FuzzConfigTable.h"
-#include "fuzz/FuzzHost.h"
 #include "fuzz/FuzzSupport.h"
 #include "platform/Platform.h"
 #include "tests/support/SimulatorHandle.h"
+#include "tests/support/TestHost.h"
 
 namespace {
 
@@ -97,8 +97,8 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
 
     fuzz::FuzzConfigTable table(data + 1, size - 1);
     table.confineCalibrationLibraries(TRACK_FUZZ_CALIB_EXAMPLE);
-    fuzz::FuzzHost host((run & 32) != 0 ? 30 : 0);
-    CMessageH printer = fuzz::quietPrinter("host", (run & 8) != 0 ? 1 : 0);
+    testhost::Host host((run & 32) != 0 ? 30 : 0, 0);
+    CMessageH printer = testhost::quietPrinter("host", (run & 8) != 0 ? 1 : 0);
 
     CBase* device = createDev(table.get(), (run & 16) != 0 ? nullptr : &printer);
     if (device == nullptr) fail("createDev gave no device", 0);

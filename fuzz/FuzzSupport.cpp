@@ -1,5 +1,6 @@
 #include "fuzz/FuzzSupport.h"
 
+#include <cstdint>
 #include <cstdlib>
 #include <cstring>
 #include <iostream>
@@ -27,16 +28,6 @@ void quietProcess() {
     const char* keep = std::getenv("TRACK_FUZZ_OUTPUT");
     if (keep == nullptr || std::strcmp(keep, "1") != 0) std::cout.rdbuf(&nowhere);
     platform::setSleepHook(noWait);
-}
-
-CMessageH quietPrinter(const char* name, int32_t debugLevel) {
-    CMessageH printer;
-    printer.setDefaults().setName(name);
-    printer.showDate = 0;
-    printer.showTime = 0;
-    printer.showThreadId = 0;
-    printer.debugLevel = debugLevel;
-    return printer;
 }
 
 }  // namespace fuzz

@@ -14,6 +14,7 @@
 #include "frame/FixedPoint.h"
 #include "fuzz/FuzzConfigTable.h"
 #include "fuzz/FuzzSupport.h"
+#include "tests/support/TestHost.h"
 #include "tracker/CTraCommonH.h"
 #include "tracker/PoseTransform.h"
 #include "tracker/TrackerPose.h"
@@ -38,7 +39,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     fuzz::FuzzConfigTable table(data + 1, size - 1);
     table.confineCalibrationLibraries(nullptr);
 
-    const CMessageH printer = fuzz::quietPrinter("host");
+    const CMessageH printer = testhost::quietPrinter("host");
     CTraCommonH settings(&printer);
     const uint32_t rows = 1u + ((choice >> 1) & 7u);
     settings.inputConnector = (choice & 1) != 0;

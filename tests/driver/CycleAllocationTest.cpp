@@ -9,7 +9,10 @@
 
 #include "driver/PluginEntry.h"
 #include "frame/CBase.h"
-#include "tests/driver/HostFixture.h"
+#include "tests/support/ConfigTable.h"
+#include "tests/support/OutputCapture.h"
+#include "tests/support/SleepHooks.h"
+#include "tests/support/TestHost.h"
 
 namespace {
 
@@ -40,6 +43,12 @@ void operator delete[](void* memory, std::size_t) noexcept { std::free(memory); 
 
 namespace drivertest {
 namespace {
+
+using testhost::ConfigTable;
+using testhost::Host;
+using testhost::OutputCapture;
+using testhost::quietPrinter;
+using testhost::SleepRecorder;
 
 // Records 1 to 8 marked: in memory the last of the four bytes holds them.
 bool marksRecordsOneToEight(uint32_t mask) {

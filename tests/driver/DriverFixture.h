@@ -11,10 +11,21 @@
 
 #include "driver/PluginEntry.h"
 #include "frame/CBase.h"
-#include "tests/driver/HostFixture.h"
+#include "tests/support/ConfigTable.h"
+#include "tests/support/OutputCapture.h"
 #include "tests/support/SimulatorHandle.h"
+#include "tests/support/SleepHooks.h"
+#include "tests/support/TestHost.h"
 
 namespace drivertest {
+
+using testhost::ConfigTable;
+using testhost::Host;
+using testhost::linesContaining;
+using testhost::oneLine;
+using testhost::OutputCapture;
+using testhost::quietPrinter;
+using testhost::SleepRecorder;
 
 // Paths of the calibration libraries built for these tests, as the test can open them.
 std::string calibProbePath();

@@ -3,7 +3,6 @@
 #include <sstream>
 
 #include "platform/ByteOrder.h"
-#include "platform/Platform.h"
 
 namespace perf {
 
@@ -17,40 +16,6 @@ uint32_t bitCount(uint32_t networkWord) {
 }
 
 }  // namespace
-
-CMessageH quietPrinter(const char* name) {
-    CMessageH printer;
-    printer.setDefaults().setName(name);
-    printer.showDate = 0;
-    printer.showTime = 0;
-    printer.showThreadId = 0;
-    printer.debugLevel = 0;
-    return printer;
-}
-
-HostStorage::HostStorage(Kind kind)
-    : printer(quietPrinter("CDataStorage")), mutexPrinter(quietPrinter("CMutexH")) {
-    mutex.handle = platform::createMutex();
-    mutex.printer = &mutexPrinter;
-    data.printer = &printer;
-    data.mutex = &mutex;
-    data.numberOfData = &numberOfData;
-    if (kind == Kind::tracker) {
-        data.trackerDataList = traRecords;
-    } else {
-        data.controllerDataList = conRecords;
-    }
-}
-
-HostStorage::~HostStorage() { platform::destroyMutex(mutex.handle); }
-
-DeviceInitInfo HostSide::info() {
-    DeviceInitInfo info{};
-    info.trackerStorage = trackers.storage();
-    info.controllerStorage = controllers.storage();
-    info.dataEnabled = &dataEnabled;
-    return info;
-}
 
 uint32_t HostSide::changedTrackers() const { return bitCount(masks[0]); }
 

@@ -20,13 +20,15 @@
 #include "frame/CConfigH.h"
 #include "frame/FixedPoint.h"
 #include "tests/controller/OptionTable.h"
-#include "tests/driver/HostFixture.h"
+#include "tests/support/OutputCapture.h"
 #include "tests/support/SimulatorHandle.h"
+#include "tests/support/SleepHooks.h"
+#include "tests/support/TestHost.h"
 #include "tracker/CTraCommonH.h"
 
 namespace {
 
-using drivertest::quietPrinter;
+using testhost::quietPrinter;
 
 // The hostile values.
 const std::string kEmpty;
@@ -782,7 +784,7 @@ public:
         std::string error;
         EXPECT_TRUE(sim().loadScenario(unit, &error)) << error;
         {
-            drivertest::OutputCapture quiet;
+            testhost::OutputCapture quiet;
             device = createDev(table, &printer);
         }
         if (device == nullptr) {
@@ -790,26 +792,26 @@ public:
             return 0;
         }
         DeviceInitInfo info = host.info();
-        drivertest::OutputCapture capture;
+        testhost::OutputCapture capture;
         const int32_t result = device->init(&info);
         lines = capture.lines();
         return result;
     }
 
     int32_t cycle() {
-        drivertest::OutputCapture quiet;
+        testhost::OutputCapture quiet;
         return device->recvData(host.masks, 0);
     }
 
     ~DriverHost() {
         if (device != nullptr) {
-            drivertest::OutputCapture quiet;
+            testhost::OutputCapture quiet;
             deleteDev(device);
         }
     }
 
-    drivertest::Host host;
-    drivertest::SleepRecorder sleeps;
+    testhost::Host host;
+    testhost::SleepRecorder sleeps;
     CMessageH printer = quietPrinter("host");
     CBase* device = nullptr;
     std::vector<std::string> lines;
@@ -857,7 +859,7 @@ TEST_P(HostileDriverOptions, GivesTheDocumentedReport) {
             << opens[0];
     }
     if (c.initResult == 1) {
-        drivertest::OutputCapture quiet;
+        testhost::OutputCapture quiet;
         EXPECT_TRUE(driver.device->stop());
     }
     deleteDev(driver.device);
@@ -899,7 +901,7 @@ TEST(HostileDriverCycle, AcceptedExtremesAreEncodedSaturated) {
     EXPECT_EQ(fromNetworkWord(wand.valuators[0]), INT32_MIN);
     EXPECT_EQ(fromNetworkWord(wand.valuators[1]), 0);
     {
-        drivertest::OutputCapture quiet;
+        testhost::OutputCapture quiet;
         EXPECT_TRUE(driver.device->stop());
     }
     EXPECT_EQ(DriverHost::sim().control().openCount(), 0);

@@ -1,0 +1,30 @@
+// The host's option table for the tests, built from lines such as "wands 1 0 0 0 0 0 0 0".
+#pragma once
+
+#include <cstdint>
+#include <deque>
+#include <memory>
+#include <string>
+
+#include "frame/CConfigH.h"
+
+namespace testhost {
+
+class ConfigTable {
+public:
+    explicit ConfigTable(const char* deviceName = "tracker1");
+    ConfigTable(const ConfigTable&) = delete;
+    ConfigTable& operator=(const ConfigTable&) = delete;
+
+    // Splits line at blanks into keyword and arguments; line numbers count from 1 unless
+    // given. A line beyond the table's 32 is a test failure.
+    ConfigTable& add(const std::string& line, uint32_t lineNumber = 0);
+    CConfigH* get() { return table_.get(); }
+    bool consumed(uint32_t index) const { return table_->options[index].consumed != 0; }
+
+private:
+    std::deque<std::string> strings_;  // stable storage for the table's pointers
+    std::unique_ptr<CConfigH> table_;
+};
+
+}  // namespace testhost
