@@ -24,64 +24,52 @@ uint32_t countInUse(const uint32_t* numberOfData) {
     return numberOfData != nullptr ? *numberOfData : 0;
 }
 
-}  // namespace
+// The checks of announcing a count, in the order the host's storage makes them; only the
+// texts of the two list checks differ between the kinds of record.
+struct CountTexts {
+    const char* otherListSet;  // the storage holds the other kind of record
+    const char* listMissing;   // the storage has no array for this kind
+};
 
-bool CDataStorage::setTraDataNumber(uint32_t n) {
+bool setNumberInUse(const CMessageH* printer, uint32_t n, bool otherListSet, bool listMissing,
+                    bool mutexMissing, uint32_t* numberOfData, const CountTexts& texts) {
+    const char* failure = nullptr;
     if (n > kMaxStorageRecords) {
-        report(printer, "CDataStorage: The new number is too big.");
-        return false;
+        failure = "CDataStorage: The new number is too big.";
+    } else if (otherListSet) {
+        failure = texts.otherListSet;
+    } else if (listMissing) {
+        failure = texts.listMissing;
+    } else if (mutexMissing) {
+        failure = "CDataStorage: Mutex has not been set up yet.";
+    } else if (n == 0) {
+        failure = "CDataStorage: the number of data is zero.";
+    } else if (numberOfData == nullptr) {
+        failure = "CDataStorage: Number of data has not been set up yet.";
     }
-    if (controllerDataList != nullptr) {
-        report(printer, "Delete controller data list first.");
-        return false;
-    }
-    if (trackerDataList == nullptr) {
-        report(printer, "CDataStorage: Data storage has not been created yet.");
-        return false;
-    }
-    if (mutex == nullptr) {
-        report(printer, "CDataStorage: Mutex has not been set up yet.");
-        return false;
-    }
-    if (n == 0) {
-        report(printer, "CDataStorage: the number of data is zero.");
-        return false;
-    }
-    if (numberOfData == nullptr) {
-        report(printer, "CDataStorage: Number of data has not been set up yet.");
+    if (failure != nullptr) {
+        report(printer, failure);
         return false;
     }
     *numberOfData = n;
     return true;
 }
 
+}  // namespace
+
+bool CDataStorage::setTraDataNumber(uint32_t n) {
+    // The tracker text carries no class prefix; it stays as hosts know it.
+    static const CountTexts texts{"Delete controller data list first.",
+                                  "CDataStorage: Data storage has not been created yet."};
+    return setNumberInUse(printer, n, controllerDataList != nullptr, trackerDataList == nullptr,
+                          mutex == nullptr, numberOfData, texts);
+}
+
 bool CDataStorage::setConDataNumber(uint32_t n) {
-    if (n > kMaxStorageRecords) {
-        report(printer, "CDataStorage: The new number is too big.");
-        return false;
-    }
-    if (trackerDataList != nullptr) {
-        report(printer, "CDataStorage: Delete tracker data list first.");
-        return false;
-    }
-    if (controllerDataList == nullptr) {
-        report(printer, "CDataStorage: Datt Storage has not been created yet.");
-        return false;
-    }
-    if (mutex == nullptr) {
-        report(printer, "CDataStorage: Mutex has not been set up yet.");
-        return false;
-    }
-    if (n == 0) {
-        report(printer, "CDataStorage: the number of data is zero.");
-        return false;
-    }
-    if (numberOfData == nullptr) {
-        report(printer, "CDataStorage: Number of data has not been set up yet.");
-        return false;
-    }
-    *numberOfData = n;
-    return true;
+    static const CountTexts texts{"CDataStorage: Delete tracker data list first.",
+                                  "CDataStorage: Datt Storage has not been created yet."};
+    return setNumberInUse(printer, n, trackerDataList != nullptr, controllerDataList == nullptr,
+                          mutex == nullptr, numberOfData, texts);
 }
 
 TraData* CDataStorage::getTraData(uint32_t n) {
