@@ -2,44 +2,15 @@
 // cycles run (the device runs against the allocation-free unit of QuietUnit.cpp).
 #include <gtest/gtest.h>
 
-#include <atomic>
-#include <cstdlib>
 #include <cstring>
-#include <new>
 
 #include "driver/PluginEntry.h"
 #include "frame/CBase.h"
+#include "tests/support/AllocationCounter.h"
 #include "tests/support/ConfigTable.h"
 #include "tests/support/OutputCapture.h"
 #include "tests/support/SleepHooks.h"
 #include "tests/support/TestHost.h"
-
-namespace {
-
-std::atomic<bool> counting{false};
-std::atomic<long> allocations{0};
-
-void* allocate(std::size_t size) noexcept {
-    if (counting.load()) allocations.fetch_add(1);
-    return std::malloc(size == 0 ? 1 : size);
-}
-
-}  // namespace
-
-void* operator new(std::size_t size) {
-    if (void* memory = allocate(size)) return memory;
-    throw std::bad_alloc();
-}
-void* operator new[](std::size_t size) {
-    if (void* memory = allocate(size)) return memory;
-    throw std::bad_alloc();
-}
-void* operator new(std::size_t size, const std::nothrow_t&) noexcept { return allocate(size); }
-void* operator new[](std::size_t size, const std::nothrow_t&) noexcept { return allocate(size); }
-void operator delete(void* memory) noexcept { std::free(memory); }
-void operator delete[](void* memory) noexcept { std::free(memory); }
-void operator delete(void* memory, std::size_t) noexcept { std::free(memory); }
-void operator delete[](void* memory, std::size_t) noexcept { std::free(memory); }
 
 namespace drivertest {
 namespace {
@@ -92,16 +63,14 @@ TEST_P(CycleAllocation, CyclesThatStoreEveryRecordAllocateNothing) {
     constexpr int kCycles = 50;
     int delivered = 0;
     sleeps.clear();
-    allocations.store(0);
-    counting.store(true);
+    testhost::startCountingAllocations();
     for (int i = 0; i < kCycles; ++i) {
         if (device->recvData(host.masks, 0) == 1 && marksRecordsOneToEight(host.masks[0]) &&
             marksRecordsOneToEight(host.masks[1])) {
             ++delivered;
         }
     }
-    counting.store(false);
-    EXPECT_EQ(allocations.load(), 0);
+    EXPECT_EQ(testhost::stopCountingAllocations(), 0u);
     EXPECT_EQ(delivered, kCycles) << "every cycle changed and marked all sixteen records";
     EXPECT_EQ(sleeps.waits(), std::vector<uint32_t>(kCycles, 10));
 

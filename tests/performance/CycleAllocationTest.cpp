@@ -8,12 +8,17 @@
 #include <string>
 #include <vector>
 
-#include "tests/performance/AllocationCounter.h"
 #include "tests/performance/GuardFixture.h"
 #include "tests/performance/VendorRoad.h"
+#include "tests/support/AllocationCounter.h"
 
 namespace perf {
 namespace {
+
+using testhost::pauseAllocationCount;
+using testhost::resumeAllocationCount;
+using testhost::startCountingAllocations;
+using testhost::stopCountingAllocations;
 
 constexpr int kCountedCycles = 50;
 

@@ -23,34 +23,7 @@
 #include "platform/Platform.h"
 #include "tests/reliability/ReliabilityDevice.h"
 #include "tests/reliability/ReliabilityHost.h"
-
-namespace {
-
-std::atomic<bool> counting{false};
-std::atomic<bool> inVendorCall{false};
-std::atomic<long> allocations{0};
-
-void* allocate(std::size_t size) noexcept {
-    if (counting.load() && !inVendorCall.load()) allocations.fetch_add(1);
-    return std::malloc(size == 0 ? 1 : size);
-}
-
-}  // namespace
-
-void* operator new(std::size_t size) {
-    if (void* memory = allocate(size)) return memory;
-    throw std::bad_alloc();
-}
-void* operator new[](std::size_t size) {
-    if (void* memory = allocate(size)) return memory;
-    throw std::bad_alloc();
-}
-void* operator new(std::size_t size, const std::nothrow_t&) noexcept { return allocate(size); }
-void* operator new[](std::size_t size, const std::nothrow_t&) noexcept { return allocate(size); }
-void operator delete(void* memory) noexcept { std::free(memory); }
-void operator delete[](void* memory) noexcept { std::free(memory); }
-void operator delete(void* memory, std::size_t) noexcept { std::free(memory); }
-void operator delete[](void* memory, std::size_t) noexcept { std::free(memory); }
+#include "tests/support/AllocationCounter.h"
 
 namespace reliability {
 namespace {
@@ -74,8 +47,8 @@ const std::string kUnit =
 // Calls into the simulator that the count leaves out.
 class VendorScope {
 public:
-    VendorScope() { inVendorCall.store(true); }
-    ~VendorScope() { inVendorCall.store(false); }
+    VendorScope() { testhost::pauseAllocationCount(); }
+    ~VendorScope() { testhost::resumeAllocationCount(); }
     VendorScope(const VendorScope&) = delete;
     VendorScope& operator=(const VendorScope&) = delete;
 };
@@ -153,8 +126,7 @@ TEST(Soak, HundredThousandCyclesAllocateNothingAfterTheFirst) {
         uint64_t trackerWrites = 0;
         uint64_t controllerWrites = 0;
         long residentStart = -1;
-        allocations.store(0);
-        counting.store(true);
+        testhost::startCountingAllocations();
         for (uint32_t cycle = 1; cycle <= kCycles; ++cycle) {
             if (device.quietCycle() != 1) ++failedCycles;
             const uint32_t trackers = countMarks(host.masks[0]);
@@ -169,10 +141,10 @@ TEST(Soak, HundredThousandCyclesAllocateNothingAfterTheFirst) {
                 if (cycle == 1000) residentStart = residentKiB();
             }
         }
-        counting.store(false);
+        const uint64_t allocations = testhost::stopCountingAllocations();
         const long residentEnd = residentKiB();
 
-        EXPECT_EQ(allocations.load(), 0) << "operator new calls of the plug-in during the cycles";
+        EXPECT_EQ(allocations, 0u) << "operator new calls of the plug-in during the cycles";
         EXPECT_EQ(failedCycles, 0u);
         EXPECT_EQ(quietCycles, 0u) << "the data changed on every cycle";
         // Three stations move on every sample, station 4 on every third.
@@ -189,8 +161,7 @@ TEST(Soak, HundredThousandCyclesAllocateNothingAfterTheFirst) {
         }
         EXPECT_TRUE(device.stop());
 
-        std::cout << "[ figures  ] cycles soaked: " << kCycles
-                  << ", allocations: " << allocations.load()
+        std::cout << "[ figures  ] cycles soaked: " << kCycles << ", allocations: " << allocations
                   << ", tracker records stored: " << trackerWrites
                   << ", controller records stored: " << controllerWrites;
         if (residentStart >= 0 && residentEnd >= 0) {

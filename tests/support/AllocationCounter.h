@@ -1,11 +1,12 @@
-// Counts the allocations of this test process through its own replacement of the global
-// operator new (every form). Counting through operator new rather than malloc works under
-// AddressSanitizer too, which owns malloc there; the device allocates only through new.
+// Counts the allocations of a test process through its own replacement of the global
+// operator new (every form); AllocationCounter.cpp is compiled into the test executable
+// itself. Counting through operator new rather than malloc works under AddressSanitizer
+// too, which owns malloc there; the device allocates only through new.
 #pragma once
 
 #include <cstdint>
 
-namespace perf {
+namespace testhost {
 
 // Starts counting from 0; allocations while paused are not counted.
 void startCountingAllocations();
@@ -16,4 +17,4 @@ uint64_t stopCountingAllocations();
 void pauseAllocationCount();
 void resumeAllocationCount();
 
-}  // namespace perf
+}  // namespace testhost

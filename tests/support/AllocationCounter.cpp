@@ -1,11 +1,11 @@
-#include "tests/performance/AllocationCounter.h"
+#include "tests/support/AllocationCounter.h"
 
 #include <atomic>
 #include <cstdint>
 #include <cstdlib>
 #include <new>
 
-namespace perf {
+namespace testhost {
 
 namespace {
 
@@ -59,37 +59,37 @@ void pauseAllocationCount() { paused.store(true); }
 
 void resumeAllocationCount() { paused.store(false); }
 
-}  // namespace perf
+}  // namespace testhost
 
 // --- The replacements ----------------------------------------------------------------------
 
 void* operator new(std::size_t size) {
-    if (void* p = perf::allocate(size)) return p;
+    if (void* p = testhost::allocate(size)) return p;
     throw std::bad_alloc();
 }
 void* operator new[](std::size_t size) {
-    if (void* p = perf::allocate(size)) return p;
+    if (void* p = testhost::allocate(size)) return p;
     throw std::bad_alloc();
 }
 void* operator new(std::size_t size, const std::nothrow_t&) noexcept {
-    return perf::allocate(size);
+    return testhost::allocate(size);
 }
 void* operator new[](std::size_t size, const std::nothrow_t&) noexcept {
-    return perf::allocate(size);
+    return testhost::allocate(size);
 }
 void* operator new(std::size_t size, std::align_val_t alignment) {
-    if (void* p = perf::allocateAligned(size, alignment)) return p;
+    if (void* p = testhost::allocateAligned(size, alignment)) return p;
     throw std::bad_alloc();
 }
 void* operator new[](std::size_t size, std::align_val_t alignment) {
-    if (void* p = perf::allocateAligned(size, alignment)) return p;
+    if (void* p = testhost::allocateAligned(size, alignment)) return p;
     throw std::bad_alloc();
 }
 void* operator new(std::size_t size, std::align_val_t alignment, const std::nothrow_t&) noexcept {
-    return perf::allocateAligned(size, alignment);
+    return testhost::allocateAligned(size, alignment);
 }
 void* operator new[](std::size_t size, std::align_val_t alignment, const std::nothrow_t&) noexcept {
-    return perf::allocateAligned(size, alignment);
+    return testhost::allocateAligned(size, alignment);
 }
 
 void operator delete(void* p) noexcept { std::free(p); }
@@ -98,13 +98,17 @@ void operator delete(void* p, std::size_t) noexcept { std::free(p); }
 void operator delete[](void* p, std::size_t) noexcept { std::free(p); }
 void operator delete(void* p, const std::nothrow_t&) noexcept { std::free(p); }
 void operator delete[](void* p, const std::nothrow_t&) noexcept { std::free(p); }
-void operator delete(void* p, std::align_val_t) noexcept { perf::releaseAligned(p); }
-void operator delete[](void* p, std::align_val_t) noexcept { perf::releaseAligned(p); }
-void operator delete(void* p, std::size_t, std::align_val_t) noexcept { perf::releaseAligned(p); }
-void operator delete[](void* p, std::size_t, std::align_val_t) noexcept { perf::releaseAligned(p); }
+void operator delete(void* p, std::align_val_t) noexcept { testhost::releaseAligned(p); }
+void operator delete[](void* p, std::align_val_t) noexcept { testhost::releaseAligned(p); }
+void operator delete(void* p, std::size_t, std::align_val_t) noexcept {
+    testhost::releaseAligned(p);
+}
+void operator delete[](void* p, std::size_t, std::align_val_t) noexcept {
+    testhost::releaseAligned(p);
+}
 void operator delete(void* p, std::align_val_t, const std::nothrow_t&) noexcept {
-    perf::releaseAligned(p);
+    testhost::releaseAligned(p);
 }
 void operator delete[](void* p, std::align_val_t, const std::nothrow_t&) noexcept {
-    perf::releaseAligned(p);
+    testhost::releaseAligned(p);
 }
