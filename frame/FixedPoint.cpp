@@ -8,27 +8,20 @@
 
 namespace {
 
-constexpr double kTwoTo32 = 4294967296.0;
-
 // The single-precision constants nearest to 0.00001 and 0.001 (0x3727C5AC, 0x3A83126F).
 constexpr float kPoseUnit = 0.00001f;
 constexpr float kValuatorUnit = 0.001f;
 
 uint32_t encodeScaled(float value, double scale) {
-    // A float times 100000 or 1000 is exact in double. Inside +-2^32 (every pose and
-    // valuator a tracker delivers) the conversion truncates toward zero and the cast to
-    // 32 bits keeps the low 32 bits, as the general road below does with fmod.
-    const double scaled = static_cast<double>(value) * scale;
-    if (scaled > -kTwoTo32 && scaled < kTwoTo32) {
-        return platform::hostToNetwork32(static_cast<uint32_t>(static_cast<int64_t>(scaled)));
-    }
+    // A float times 100000 or 1000 is exact in double, and truncation toward zero keeps
+    // every count a tracker delivers. A count beyond 32 bits saturates to the nearer end,
+    // as infinities do: its low bits would be a plausible value on the other side of the
+    // range. NaN has no nearer end and gives 0.
     if (std::isnan(value)) return toNetworkWord(0);
-    if (std::isinf(value)) return toNetworkWord(value > 0 ? INT32_MAX : INT32_MIN);
-    // Only the low 32 bits of the truncated integer are kept; fmod takes them exactly even
-    // beyond the range of any integer type, where a cast would be undefined.
-    double low = std::fmod(std::trunc(scaled), kTwoTo32);
-    if (low < 0) low += kTwoTo32;
-    return platform::hostToNetwork32(static_cast<uint32_t>(low));
+    const double scaled = std::trunc(static_cast<double>(value) * scale);
+    if (scaled >= static_cast<double>(INT32_MAX)) return toNetworkWord(INT32_MAX);
+    if (scaled <= static_cast<double>(INT32_MIN)) return toNetworkWord(INT32_MIN);
+    return toNetworkWord(static_cast<int32_t>(scaled));
 }
 
 float decodeScaled(uint32_t word, float unit) {

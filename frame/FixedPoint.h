@@ -4,10 +4,11 @@
 
 #include <cstdint>
 
-// Encodes value * 100000, truncated toward zero, low 32 bits. NaN gives 0; infinities
-// saturate to the largest and smallest 32-bit values.
+// Encodes value * 100000, truncated toward zero. A count beyond the signed 32-bit range
+// (about +-21474.836) saturates to the largest or smallest 32-bit value, as infinities do;
+// NaN gives 0.
 uint32_t encodePose(float value);
-// Encodes value * 1000 likewise.
+// Encodes value * 1000 likewise (saturating beyond about +-2147483.6).
 uint32_t encodeValuator(float value);
 // Decodes a word as a signed count times the single-precision constant nearest 0.00001.
 float decodePose(uint32_t word);

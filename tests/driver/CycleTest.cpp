@@ -235,6 +235,24 @@ TEST_F(CycleTest, ValuatorsGoThroughTheirScaleAndOrder) {
     EXPECT_EQ(word(conRecord(1).valuators[1]), 1000);
 }
 
+// Values beyond the fixed-point range reach the host as its nearer end, never as their low
+// 32 bits, which would read as a plausible value elsewhere.
+TEST_F(CycleTest, FarPositionsAndValuatorsSaturateInsteadOfWrapping) {
+    useUnit("stations 1\nactive 1\nanalog 1 255 0\n");
+    config.add("cavecoord off")
+        .add("position 1 30000 -42949.67 1")
+        .add("wands 1 0 0 0 0 0 0 0")
+        .add("valuatorscale 1 [1e30,0,0,0] all");
+    ASSERT_EQ(createAndInit(), 1);
+    ASSERT_EQ(cycle(), 1);
+    EXPECT_EQ(word(traRecord(1).x), INT32_MAX);
+    EXPECT_EQ(word(traRecord(1).y), INT32_MIN);
+    EXPECT_EQ(word(traRecord(1).z), 100000);
+    // The analog values 255 and 0 normalise to 1 and -1; 1e30 times their cubes is far out.
+    EXPECT_EQ(word(conRecord(1).valuators[0]), INT32_MAX);
+    EXPECT_EQ(word(conRecord(1).valuators[1]), INT32_MIN);
+}
+
 TEST_F(CycleTest, ButtonsSetAndClearTheirBits) {
     useUnit("stations 1\nactive 1\n");
     config.add("wands 1 0 0 0 0 0 0 0");

@@ -1,5 +1,5 @@
-// Fixed-point words: truncation, wrap-around, non-finite values, decoding constants and
-// network byte order.
+// Fixed-point words: truncation, saturation beyond the range, non-finite values, decoding
+// constants and network byte order.
 #include <gtest/gtest.h>
 
 #include <cfloat>
@@ -33,8 +33,9 @@ std::string describe(float value) {
     return text;
 }
 
-// A float beyond the range of int64 once scaled, whose scaled value still has low bits:
-// (2^24 - 1) * 2^23 * 100000 = (2^24 - 1) * 3125 * 2^28, with (2^24 - 1) * 3125 = 11 mod 16.
+// A float beyond the range of int64 once scaled, whose scaled value still has low bits
+// (0xB0000000): (2^24 - 1) * 2^23 * 100000 = (2^24 - 1) * 3125 * 2^28, with
+// (2^24 - 1) * 3125 = 11 mod 16. Kept low bits would read as a plausible count.
 const float kBeyondInt64 = std::ldexp(16777215.0f, 23);
 
 constexpr float kInf = std::numeric_limits<float>::infinity();
@@ -42,7 +43,7 @@ const float kNaN = std::numeric_limits<float>::quiet_NaN();
 
 }  // namespace
 
-TEST(FixedPoint, PoseEncodingTruncatesAndWraps) {
+TEST(FixedPoint, PoseEncodingTruncatesAndSaturatesBeyondTheRange) {
     const EncodeCase cases[] = {
         {1.234567f, 123456},
         {-0.000019f, static_cast<uint32_t>(-1)},  // toward zero, not rounded to -2
@@ -52,13 +53,19 @@ TEST(FixedPoint, PoseEncodingTruncatesAndWraps) {
         {-0.0f, 0},
         {FLT_TRUE_MIN, 0},
         {21474.8359375f, 2147483593u},  // within range
-        {21475.0f, 2147500000u},        // 2147500000 - 2^32 as a signed count
-        {-21475.0f, static_cast<uint32_t>(-2147500000LL + 4294967296LL)},
-        {3e9f, static_cast<uint32_t>(300000000000000ULL & 0xFFFFFFFFu)},
-        {kBeyondInt64, 0xB0000000u},
-        {-kBeyondInt64, 0x50000000u},
-        {FLT_MAX, 0},  // scaled, a multiple of 2^32
-        {-FLT_MAX, 0},
+        {-21474.8359375f, static_cast<uint32_t>(-2147483593)},
+        // Beyond the range every value saturates to the nearer end, however far out and
+        // whatever its low bits: none may read as a value on the other side.
+        {21474.8379f, 0x7FFFFFFFu},  // the first float whose count passes INT32_MAX
+        {-21474.8379f, 0x80000000u},
+        {21475.0f, 0x7FFFFFFFu},
+        {-21475.0f, 0x80000000u},
+        {42949.67296f, 0x7FFFFFFFu},  // just below 2^32 counts: wrapped, it read as -0.00109
+        {3e9f, 0x7FFFFFFFu},
+        {kBeyondInt64, 0x7FFFFFFFu},
+        {-kBeyondInt64, 0x80000000u},
+        {FLT_MAX, 0x7FFFFFFFu},  // scaled, a multiple of 2^32
+        {-FLT_MAX, 0x80000000u},
         {kNaN, 0},
         {-kNaN, 0},
         {kInf, 0x7FFFFFFFu},
@@ -70,7 +77,7 @@ TEST(FixedPoint, PoseEncodingTruncatesAndWraps) {
     }
 }
 
-TEST(FixedPoint, ValuatorEncodingTruncatesAndWraps) {
+TEST(FixedPoint, ValuatorEncodingTruncatesAndSaturatesBeyondTheRange) {
     const EncodeCase cases[] = {
         {0.5f, 500},
         {-0.5f, static_cast<uint32_t>(-500)},
@@ -78,7 +85,11 @@ TEST(FixedPoint, ValuatorEncodingTruncatesAndWraps) {
         {-0.0015f, static_cast<uint32_t>(-1)},
         {0.0009f, 0},
         {2147483.5f, 2147483500u},
-        {2147484.0f, 2147484000u},  // wraps to a negative count
+        {-2147483.5f, static_cast<uint32_t>(-2147483500)},
+        {2147484.0f, 0x7FFFFFFFu},
+        {-2147484.0f, 0x80000000u},
+        {1e30f, 0x7FFFFFFFu},  // a scaling polynomial gone far out, whose low bits are 0
+        {-1e30f, 0x80000000u},
         {kNaN, 0},
         {kInf, 0x7FFFFFFFu},
         {-kInf, 0x80000000u},
