@@ -141,14 +141,13 @@ bool VADizav::applyControllers(const ConfigOption& option) {
         }
         enabled[s] = value == 1;
     }
-    // The last applied line decides which stations are wands.
+    // The last applied line decides which stations are wands, and so what configure gives:
+    // 1 while a wand is enabled, 2 when none is.
     activeControllerCount = 0;
     for (uint32_t s = 0; s < kStations; ++s) {
         controllerEnabled[s] = enabled[s];
-        if (enabled[s]) {
-            ++activeControllerCount;
-            configureResult = 1;
-        }
+        if (enabled[s]) ++activeControllerCount;
     }
+    configureResult = activeControllerCount != 0 ? 1 : 2;
     return true;
 }

@@ -74,6 +74,36 @@ TEST_F(InitTest, TheLastControllerLineDecides) {
     EXPECT_EQ(host.controllers.count(), 1u);
 }
 
+// configure gives 1 while a wand is enabled and 2 when none is, after the last controller
+// line, however many wands earlier lines enabled.
+struct ConfigureResultCase {
+    std::vector<const char*> lines;
+    int32_t result;
+};
+
+void PrintTo(const ConfigureResultCase& c, std::ostream* out) {
+    for (const char* line : c.lines) *out << '"' << line << "\" ";
+}
+
+class ConfigureResult : public DriverTest,
+                        public ::testing::WithParamInterface<ConfigureResultCase> {};
+
+TEST_P(ConfigureResult, FollowsTheControllersFinallyEnabled) {
+    useUnit(kTwoStationUnit);
+    for (const char* line : GetParam().lines) config.add(line);
+    ASSERT_EQ(createAndInit(), 1);
+    EXPECT_EQ(configure(), GetParam().result);
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    ControllerLines, ConfigureResult,
+    ::testing::Values(ConfigureResultCase{{}, 2}, ConfigureResultCase{{"wands 0 0 0 0 0 0 0 0"}, 2},
+                      ConfigureResultCase{{"wands 0 0 0 1 0 0 0 0"}, 1},
+                      ConfigureResultCase{{"wands 1 0 0 0 0 0 0 0", "wands 0 0 0 0 0 0 0 0"}, 2},
+                      ConfigureResultCase{{"wand 1 1 0 0 0 0 0 0", "controller 0 0 0 0 0 0 0 0",
+                                           "controllers 0 0 0 0 0 0 0 1"},
+                                          1}));
+
 // Every bad line of the driver's own options is reported with its line number, and init
 // fails before the hardware is touched.
 struct OptionErrorCase {
