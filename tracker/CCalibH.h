@@ -27,8 +27,9 @@ public:
     // Loads libraryName (a failure is reported by the base and shows in init's result).
     // Without a printer the default printer is renamed "CCalibH".
     CCalibH(const char* libraryName, const CMessageH* printer);
-    // Unloads the library and frees argument copies that exit() has not freed; does not
-    // call calib_exit.
+    // Calls calib_exit when calib_init was called and exit() was not, so that a library
+    // whose owner goes without stop still finishes; then frees argument copies that exit()
+    // has not freed and unloads the library.
     ~CCalibH() override;
 
     // Copies count (0 to 10) strings and calls calib_init with the copies; false when the
@@ -48,6 +49,7 @@ private:
     void releaseArgs();
 
     void* handle = nullptr;     // calib_init's result, given back unchanged
+    bool exitPending = false;   // calib_init was called and calib_exit not yet
     char* args[kMaxArgs] = {};  // own heap copies of the arguments
     int32_t argCount = 0;       // valid entries in args
 };

@@ -204,7 +204,41 @@ TEST_F(CalibrationAdapter, DeletedWithoutExitFreesItsCopies) {
     ASSERT_TRUE(calib->init(args, 2));  // a repeated init replaces the copies
     EXPECT_EQ(calib->argumentCount(), 2);
     calib.reset();
-    EXPECT_EQ(state->exitCalls, 0);  // destruction does not call calib_exit
+}
+
+// The library is told to finish exactly once: by exit(), or else by the destructor when
+// calib_init was called (a device deleted without stop).
+TEST_F(CalibrationAdapter, DestructionFinishesALibraryThatWasStartedAndNotFinished) {
+    struct Case {
+        const char* name;
+        bool init;
+        bool exit;
+        int exitCalls;
+    };
+    const Case cases[] = {
+        {"never started", false, false, 0},
+        {"started, deleted without exit", true, false, 1},
+        {"started and finished", true, true, 1},
+        {"finished without a start", false, true, 1},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        std::memset(state, 0, sizeof *state);
+        void* handle = nullptr;
+        {
+            CCalibH calib(kFullLibrary, &printer);
+            if (c.init) {
+                ASSERT_TRUE(calib.init(nullptr, 0));
+            }
+            handle = calib.calibHandle();
+            if (c.exit) {
+                ASSERT_TRUE(calib.exit());
+            }
+            EXPECT_EQ(state->exitCalls, c.exit ? 1 : 0);
+        }
+        EXPECT_EQ(state->exitCalls, c.exitCalls);
+        EXPECT_EQ(state->exitHandle, handle);
+    }
 }
 
 TEST(CalibrationAdapterPrinter, OwnPrinterIsNamedCCalibHAndAGivenOneIsKept) {
