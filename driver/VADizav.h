@@ -64,6 +64,10 @@ private:
     bool createControllerSettings();
     // Closes the unit opened by this init and gives init's failure result.
     int32_t failAfterOpen();
+    // Undoes what a successful init and configure left in place: the CAVE alignment is
+    // withdrawn, the calibration library finishes and the unit is closed, its handle
+    // zeroed. Each is done once; false when the calibration library's exit fails.
+    bool shutDownUnit();
 
     // --- recvData -----------------------------------------------------------------------
     // Each builds the station's record into the work record; false when it built none.

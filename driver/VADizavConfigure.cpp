@@ -154,12 +154,19 @@ bool VADizav::start() {
 
 bool VADizav::stop() {
     printer->debug("VADizav: \"stop\" called.");
-    if (caveCoordinatesOn()) resetAlignment();
-    ISD_CloseTracker(trackerHandle);
-    if (trackerSettings != nullptr && trackerSettings->calib != nullptr &&
-        !trackerSettings->calib->exit()) {
-        return false;
+    return shutDownUnit();
+}
+
+bool VADizav::shutDownUnit() {
+    // Only a unit this device holds is closed: handle 0 would not be this device's unit.
+    if (trackerHandle > 0) {
+        if (caveCoordinatesOn()) resetAlignment();
+        ISD_CloseTracker(trackerHandle);
+        trackerHandle = 0;
     }
+    // A calibration library that was started is told once to finish.
+    CCalibH* calib = trackerSettings != nullptr ? trackerSettings->calib : nullptr;
+    if (calib != nullptr && calib->exitPending()) return calib->exit();
     return true;
 }
 

@@ -68,6 +68,9 @@ int32_t VADizav::init(DeviceInitInfo* info) {
 
 int32_t VADizav::initialise(DeviceInitInfo* info) {
     printer->debug("VADizav: \"init\" called.");
+    // A unit that an earlier init opened is shut down as stop does, whatever becomes of
+    // this init: a failed one leaves nothing open, a successful one holds one unit.
+    shutDownUnit();
     if (info == nullptr) {
         printer->error("VADizav: Init info is empty.");
         return -1;
@@ -90,7 +93,6 @@ int32_t VADizav::initialise(DeviceInitInfo* info) {
         trackerEnabled[s] = false;
         controllerEnabled[s] = false;
     }
-    trackerHandle = 0;
     // The cycle's memos hold results of the settings rebuilt below.
     for (PoseMemo& memo : poseMemo) memo.valid = false;
     for (ButtonPlan& plan : buttonPlan) plan.valid = false;

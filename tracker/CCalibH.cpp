@@ -14,11 +14,11 @@ CCalibH::~CCalibH() {
     printer->debug("CCalibH: \"destructor\" called.");
     // A device deleted without stop never reached exit(): the library is still told to
     // finish, before it is unloaded, and the copies go here.
-    if (exitPending) {
+    if (started) {
         const auto calibExit =
             reinterpret_cast<CalibExitFunction>(getProcAddrCached("calib_exit", kExitSlot));
         if (calibExit != nullptr) calibExit(handle);
-        exitPending = false;
+        started = false;
     }
     releaseArgs();
 }
@@ -44,7 +44,7 @@ bool CCalibH::init(char* const* arguments, int32_t count) {
         return false;
     }
     handle = calibInit(args, argCount);
-    exitPending = true;
+    started = true;
     printer->debug("CCalibH: \"calib_init\" called.");
     return true;
 }
@@ -68,7 +68,7 @@ bool CCalibH::exit() {
     const auto calibExit =
         reinterpret_cast<CalibExitFunction>(getProcAddrCached("calib_exit", kExitSlot));
     releaseArgs();
-    exitPending = false;  // asked once; the destructor does not ask again
+    started = false;  // asked once; the destructor does not ask again
     if (calibExit == nullptr) {
         printer->debug("CCalibH: could not call \"calib_exit\".");
         return false;

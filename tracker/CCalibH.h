@@ -41,6 +41,8 @@ public:
     // Frees the argument copies and calls calib_exit; false when it is not exported.
     bool exit();
 
+    // True from a call of calib_init until exit(): the library waits to be told to finish.
+    bool exitPending() const { return started; }
     void* calibHandle() const { return handle; }
     int32_t argumentCount() const { return argCount; }
     const char* argument(int32_t index) const;  // null outside 0 to argCount - 1
@@ -49,7 +51,7 @@ private:
     void releaseArgs();
 
     void* handle = nullptr;     // calib_init's result, given back unchanged
-    bool exitPending = false;   // calib_init was called and calib_exit not yet
+    bool started = false;       // calib_init was called and exit() not yet
     char* args[kMaxArgs] = {};  // own heap copies of the arguments
     int32_t argCount = 0;       // valid entries in args
 };

@@ -3,6 +3,7 @@
 //   "shift": x += 1 foot and azim += 5 degrees, so the test sees where calibration acts;
 //   "nan":   x = NaN, y = +infinity, z = -infinity, as a broken calibration might;
 //   anything else: leaves the pose alone.
+// calibprobe_exitCalls counts the calls of calib_exit, for a test that holds the module.
 // Built a second time with CALIB_PROBE_INIT_ONLY: then only calib_init is exported, so
 // evaluate and exit find no entry point.
 #include <cstdint>
@@ -15,10 +16,13 @@ namespace {
 
 enum class Mode { Keep, Shift, NotANumber };
 Mode mode = Mode::Keep;
+int32_t exitCalls = 0;
 
 }  // namespace
 
 extern "C" {
+
+TRACK_EXPORT int32_t TRACK_CDECL calibprobe_exitCalls() { return exitCalls; }
 
 TRACK_EXPORT void* TRACK_CDECL calib_init(char** args, int32_t count) {
     mode = Mode::Keep;
@@ -40,7 +44,10 @@ TRACK_EXPORT int32_t TRACK_CDECL calib_evaluate(void* /*handle*/, float* pose) {
     return 1;
 }
 
-TRACK_EXPORT int32_t TRACK_CDECL calib_exit(void* /*handle*/) { return 1; }
+TRACK_EXPORT int32_t TRACK_CDECL calib_exit(void* /*handle*/) {
+    ++exitCalls;
+    return 1;
+}
 #endif
 
 }  // extern "C"
