@@ -177,16 +177,19 @@ bool CConCommonH::applyValuatorScale(ConfigOption& option) {
     if (text[0] == '[') {
         std::sscanf(text, "[%f,%f,%f,%f]", &coefficients[kScaleA], &coefficients[kScaleB],
                     &coefficients[kScaleC], &coefficients[kScaleD]);
+        if (!allFinite(coefficients, kScaleCoefficients)) {
+            report(*printer, option, kInvalidArg, kScaleLabel);
+            return false;
+        }
         if (coefficients[kScaleA] == 0.0f && coefficients[kScaleB] == 0.0f &&
             coefficients[kScaleC] == 0.0f && coefficients[kScaleD] == 0.0f) {
             report(*printer, option, kIncomplete, kScaleLabel);
             return false;
         }
     } else {
-        // A plain number is a pure factor; 0 written as a number is a valid factor.
-        bool invalid = false;
-        coefficients[kScaleC] = static_cast<float>(toReal(text, &invalid));
-        if (invalid) {
+        // A plain number is a pure factor, read as strtod reads it in the C locale ("0x2"
+        // is 2); 0 written as a number is a valid factor.
+        if (!readRealArgument(text, RealNotation::Strtod, &coefficients[kScaleC])) {
             report(*printer, option, kInvalidArg, kScaleLabel);
             return false;
         }
@@ -241,6 +244,11 @@ bool CConCommonH::applyEmulateTracker(ConfigOption& option) {
     if (text[0] == '[') {
         std::sscanf(text, "[%f,%f,%f,%f,%f,%f]", &pose.x, &pose.y, &pose.z, &pose.azim, &pose.elev,
                     &pose.roll);
+        const float values[] = {pose.x, pose.y, pose.z, pose.azim, pose.elev, pose.roll};
+        if (!allFinite(values, sizeof values / sizeof values[0])) {
+            report(*printer, option, kInvalidArg, kEmulateLabel);
+            return false;
+        }
     }
 
     if (option.argCount < 8) {

@@ -54,11 +54,16 @@ bool VADizav::applyOwnOptions() {
             applied = hasArgCount(option, 1, [&](const char* reason) {
                 reportOption(reason, label, option.lineNumber);
             });
+            const int32_t value = applied ? toInteger(option.args[0]) : 0;
+            if (applied && isWordForZero(option.args[0], value)) {
+                reportOption(kInvalidArg, label, option.lineNumber);
+                applied = false;
+            }
             if (applied) {
-                // The argument as the user wrote it, on its own line, before it is read.
+                // The argument as the user wrote it, on its own line, before it is used.
                 std::cout << option.args[0];
                 endMessageLine();
-                port = toInteger(option.args[0]);
+                port = value;
             }
         } else if (isKeyword(option.name, "verbose")) {
             bool on = verbose != 0;
@@ -108,15 +113,14 @@ bool VADizav::applyPosition(const ConfigOption& option) {
         report(kInvalidArg);
         return false;
     }
+    // Coordinates are read as strtod reads them in the C locale ("0x10" is 16); a word, an
+    // infinity, a NaN or a value beyond a float's range is refused.
     float position[3];
     for (int axis = 0; axis < 3; ++axis) {
-        const char* text = option.args[1 + axis];
-        const double value = toReal(text);
-        if (isWordForZero(text, value)) {
+        if (!readRealArgument(option.args[1 + axis], RealNotation::Strtod, &position[axis])) {
             report(kInvalidArg);
             return false;
         }
-        position[axis] = static_cast<float>(value);
     }
     const uint32_t index = static_cast<uint32_t>(station) - 1;
     for (int axis = 0; axis < 3; ++axis) fixedPosition[index][axis] = position[axis];

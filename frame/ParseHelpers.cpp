@@ -2,9 +2,12 @@
 #include "frame/ParseHelpers.h"
 
 #include <cctype>
+#include <cfloat>
 #include <climits>
 #include <clocale>
+#include <cmath>
 #include <cstdlib>
+#include <cstring>
 #include <string>
 
 namespace {
@@ -15,6 +18,20 @@ unsigned char lowered(char c) {
 }
 
 bool isDigit(char c) { return c >= '0' && c <= '9'; }
+
+bool startsWithLetter(const char* text) {
+    return std::isalpha(static_cast<unsigned char>(text[0])) != 0;
+}
+
+// "inf", "infinity", "nan" or "nan(...)" in any letter case, after blanks and a sign.
+bool writesOutNonFinite(const char* text) {
+    const char* p = text;
+    while (std::isspace(static_cast<unsigned char>(*p))) ++p;
+    if (*p == '+' || *p == '-') ++p;
+    char word[4] = {};
+    for (int i = 0; i < 3 && p[i] != '\0'; ++i) word[i] = static_cast<char>(lowered(p[i]));
+    return std::strcmp(word, "inf") == 0 || std::strcmp(word, "nan") == 0;
+}
 
 }  // namespace
 
@@ -88,7 +105,41 @@ double toReal(const char* text, bool* invalid) {
         value = std::strtod(number.c_str(), nullptr);
     }
     if (invalid != nullptr) {
-        *invalid = value == 0.0 && std::isalpha(static_cast<unsigned char>(text[0])) != 0;
+        *invalid = value == 0.0 && startsWithLetter(text);
     }
     return value;
+}
+
+double toRealCLocale(const char* text) {
+    if (text == nullptr) return 0.0;
+    const char* decimalPoint = std::localeconv()->decimal_point;
+    if (decimalPoint == nullptr || decimalPoint[0] == '\0' || std::strcmp(decimalPoint, ".") == 0) {
+        return std::strtod(text, nullptr);
+    }
+    // The locale has a point of its own: the text ends where that point begins (in the C
+    // locale it ends the number), and its first '.' becomes the locale's point.
+    std::string number(text);
+    const size_t localePoint = number.find(decimalPoint);
+    if (localePoint != std::string::npos) number.resize(localePoint);
+    const size_t point = number.find('.');
+    if (point != std::string::npos) number.replace(point, 1, decimalPoint);
+    return std::strtod(number.c_str(), nullptr);
+}
+
+bool readRealArgument(const char* text, RealNotation notation, float* value) {
+    if (text == nullptr) text = "";
+    const double read = notation == RealNotation::Decimal ? toReal(text) : toRealCLocale(text);
+    if (read == 0.0 && startsWithLetter(text)) return false;
+    if (writesOutNonFinite(text)) return false;
+    // Beyond a float's range (an infinity or NaN included) there is no float to keep.
+    if (!(std::fabs(read) <= static_cast<double>(FLT_MAX))) return false;
+    *value = static_cast<float>(read);
+    return true;
+}
+
+bool allFinite(const float* values, size_t count) {
+    for (size_t i = 0; i < count; ++i) {
+        if (!std::isfinite(values[i])) return false;
+    }
+    return true;
 }

@@ -1,6 +1,7 @@
 // Helpers that every option parser uses to read the host's option lines.
 #pragma once
 
+#include <cstddef>
 #include <cstdint>
 
 // Lowers every character of a writable string in place (standard tolower).
@@ -21,3 +22,23 @@ int32_t toInteger(const char* text);
 // number. When invalid is given it is always written: true when the result is exactly 0
 // and the first character is a letter (an argument such as "inf" or "abc").
 double toReal(const char* text, bool* invalid = nullptr);
+
+// strtod in the C locale: '.' is the decimal point whatever the locale's is; hexadecimal
+// ("0x10" is 16), infinities and NaNs are read as strtod reads them. 0 without a number.
+double toRealCLocale(const char* text);
+
+// How a real option argument may be written.
+enum class RealNotation {
+    Decimal,  // the decimal notation of toReal (the tracker options)
+    Strtod,   // everything toRealCLocale reads, hexadecimal included
+};
+
+// Reads a real option argument as a float. False, with value unchanged, when it is refused:
+// it reads 0 while its first character is a letter ("abc"), it writes out an infinity or a
+// NaN with or without a sign ("inf", "-nan"), or its value is not finite once it is a float
+// ("1e999", "1e39").
+bool readRealArgument(const char* text, RealNotation notation, float* value);
+
+// True when every one of the count values is finite: a vector read with sscanf, which
+// takes "inf", "nan" and numbers beyond a float's range as they come.
+bool allFinite(const float* values, size_t count);

@@ -1,4 +1,6 @@
 // CTraCommonH::updateLookUpTable: the tracker option lines of the host's table.
+#include <cfloat>
+#include <cmath>
 #include <cstring>
 #include <iostream>
 
@@ -28,16 +30,13 @@ constexpr LineOutcome kApplied = {LineOutcome::Applied, nullptr};
 
 LineOutcome failure(const char* reason) { return {LineOutcome::Failed, reason}; }
 
-// Reads count numeric arguments starting at first (0-based index into args); false at the
-// first argument that is not a number.
+// Reads count numeric arguments starting at first (0-based index into args), in decimal
+// notation only; false at the first argument that is not a finite number.
 bool readReals(const ConfigOption& option, uint32_t first, uint32_t count, float* values) {
     for (uint32_t i = 0; i < count; ++i) {
-        bool invalid = false;
-        const double value = toReal(option.args[first + i], &invalid);
-        if (invalid) {
+        if (!readRealArgument(option.args[first + i], RealNotation::Decimal, &values[i])) {
             return false;
         }
-        values[i] = static_cast<float>(value);
     }
     return true;
 }
@@ -73,8 +72,14 @@ bool readLengths(const ConfigOption& option, uint32_t first, float values[3],
         *reason = badUnitReason;
         return false;
     }
+    // A length that the unit carries beyond a float's range has no value in feet.
     for (int i = 0; i < 3; ++i) {
-        values[i] = static_cast<float>(static_cast<double>(values[i]) * factor);
+        const double feet = static_cast<double>(values[i]) * factor;
+        if (std::fabs(feet) > static_cast<double>(FLT_MAX)) {
+            *reason = kInvalidArg;
+            return false;
+        }
+        values[i] = static_cast<float>(feet);
     }
     return true;
 }

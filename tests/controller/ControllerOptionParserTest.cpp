@@ -326,6 +326,50 @@ const std::vector<ParserCase>& parserCases() {
          {0},
          nullptr,
          nullptr},
+        // A plain factor is read as strtod reads it in the C locale.
+        {"FactorsInEveryNotationOfStrtod",
+         {{"valuatorscale", {"2", "0x2", "all"}},
+          {"valuatorscale", {"1", "0x1p-1", "1"}},
+          {"valuatorscale", {"1", "-1.5e1", "2"}}},
+         true,
+         {},
+         {1, 1, 1},
+         nullptr,
+         [](const CConCommonH& s) {
+             expectScale(row(s, 2).valuatorScale[0], 0, 0, 2, 0);
+             expectScale(row(s, 2).valuatorScale[31], 0, 0, 2, 0);
+             expectScale(row(s, 1).valuatorScale[0], 0, 0, 0.5f, 0);
+             expectScale(row(s, 1).valuatorScale[1], 0, 0, -15, 0);
+         }},
+        // Infinities, NaNs and values beyond a float's range, as a factor or in a vector.
+        {"NonFiniteScalesAreInvalidArgs",
+         {{"valuatorscale", {"1", "inf", "1"}},
+          {"valuatorscale", {"1", "-nan", "1"}},
+          {"valuatorscale", {"1", "1e999", "1"}},
+          {"valuatorscale", {"1", "-1e39", "1"}},
+          {"valuatorscale", {"1", "[nan,0,1,0]", "1"}},
+          {"valuatorscale", {"1", "[0,0,1,-inf]", "all"}},
+          {"valuatorscale", {"1", "[1e999,0,0,0]", "1"}}},
+         false,
+         {"Invalid arg found for ValuatorScale at line 7.",
+          "Invalid arg found for ValuatorScale at line 17.",
+          "Invalid arg found for ValuatorScale at line 27.",
+          "Invalid arg found for ValuatorScale at line 37.",
+          "Invalid arg found for ValuatorScale at line 47.",
+          "Invalid arg found for ValuatorScale at line 57.",
+          "Invalid arg found for ValuatorScale at line 67."},
+         {0, 0, 0, 0, 0, 0, 0},
+         nullptr,
+         nullptr},
+        {"LargeFiniteCoefficientsAreTaken",
+         {{"valuatorscale", {"1", "[1e30,0,0,-3.4e38]", "1"}}},
+         true,
+         {},
+         {1},
+         nullptr,
+         [](const CConCommonH& s) {
+             expectScale(row(s, 1).valuatorScale[0], 1e30f, 0, 0, -3.4e38f);
+         }},
         {"ValuatorAboveTheCountChangesNothing",
          {{"valuatorscale", {"1", "[0,0,1,0.5]", "1", "3"}}, {"valuatorscale", {"1", "2", "0"}}},
          false,
@@ -435,6 +479,17 @@ const std::vector<ParserCase>& parserCases() {
              EXPECT_EQ(second.initialPose.z, 0.0f);
              EXPECT_EQ(second.initialPose.roll, 0.0f);
          }},
+        {"NonFiniteEmulationPoseIsInvalidArg",
+         {{"emulatetracker", {"1", "[0,inf,0,0,0,0]", "1", "2", "0", "0", "0", "0"}},
+          {"emulatetracker", {"1", "[0,0,0,0,0,NaN]", "1", "2", "0", "0", "0", "0"}},
+          {"emulatetracker", {"2", "[1e39,0,0,0,0,0]", "1", "2", "0", "0", "0", "0"}}},
+         false,
+         {"Invalid arg found for EmulateTracker at line 7.",
+          "Invalid arg found for EmulateTracker at line 17.",
+          "Invalid arg found for EmulateTracker at line 27."},
+         {0, 0, 0},
+         nullptr,
+         nullptr},
         {"EmulationArgumentCounts",
          {{"emulatetracker", {}},
           {"emulatetracker", {"1"}},

@@ -189,6 +189,22 @@ TEST_F(CycleTest, FixedPositionReplacesTheMeasuredOneAfterCalibration) {
     EXPECT_EQ(word(traRecord(2).azim), 500000);
 }
 
+// The position and a single scale factor are read as strtod reads them in the C locale,
+// hexadecimal included; the tracker options keep their decimal reading.
+TEST_F(CycleTest, PositionAndScaleFactorReadEveryNotationOfStrtod) {
+    useUnit("stations 1\nactive 1\nanalog 1 255 0\n");
+    config.add("cavecoord off")
+        .add("position 1 0x10 -0x1.8p1 1e-1")
+        .add("wands 1 0 0 0 0 0 0 0")
+        .add("valuatorscale 1 0x2 all")
+        .add("sensortranslation 1 0x10 0 0");
+    ASSERT_EQ(createAndInit(), 1);
+    ASSERT_EQ(cycle(), 1);
+    EXPECT_EQ(poseWords(traRecord(1)), (PoseWords{1600000, -300000, 10000, 0, 0, 0}));
+    EXPECT_EQ(word(conRecord(1).valuators[0]), 2000);
+    EXPECT_EQ(word(conRecord(1).valuators[1]), -2000);
+}
+
 TEST_F(CycleTest, TransmitterFrameIsAppliedWhenSet) {
     useUnit("stations 1\nactive 1\npose 1 0 0 0 0 0 0\n");
     config.add("cavecoord off").add("transmitteroffset 1 2 3");

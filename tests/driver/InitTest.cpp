@@ -42,6 +42,35 @@ TEST_F(InitTest, PortArgumentIsEchoedOnItsOwnLineAndReadAsOctal) {
     EXPECT_NE(std::find(info.begin(), info.end(), "SERIAL PORT           : 8"), info.end());
 }
 
+// The port is read with toInteger: decimal, 0x hexadecimal or 0-prefixed octal, as far as
+// it reads; only a word that reads 0 is refused (OptionErrors).
+TEST_F(InitTest, PortIsReadAsFarAsItIsANumber) {
+    struct Case {
+        const char* text;
+        int port;
+    };
+    for (const Case& c : {Case{"1abc", 1}, Case{"0x10", 16}, Case{"-0", 0}, Case{" 7", 7}}) {
+        SCOPED_TRACE(c.text);
+        sim().reset();
+        useUnit(kTwoStationUnit);
+        ConfigTable table;
+        table.add(std::string("port ") + c.text);
+        CBase* portDevice = nullptr;
+        {
+            OutputCapture quiet;
+            portDevice = createDev(table.get(), &hostPrinter);
+            ASSERT_NE(portDevice, nullptr);
+            DeviceInitInfo info = host.info();
+            EXPECT_EQ(portDevice->init(&info), 1);
+            deleteDev(portDevice);
+        }
+        const std::vector<std::string> opens = calls("ISD_OpenTracker");
+        ASSERT_EQ(opens.size(), 1u);
+        EXPECT_NE(opens[0].find(" port=" + std::to_string(c.port) + " "), std::string::npos)
+            << opens[0];
+    }
+}
+
 TEST_F(InitTest, AppliedOptionsReachTheUnitAndTheSummary) {
     useUnit(kTwoStationUnit);
     config.add("SerialPort 3").add("VERBOSE on").add("reset ON").add("wand 1 0 0 1 0 0 0 0");
@@ -138,6 +167,17 @@ INSTANTIATE_TEST_SUITE_P(
         OptionErrorCase{"position 1 a 0 0", "VADizav: Invalid arg found for Position at line 12."},
         OptionErrorCase{"position 1 0 0 nan",
                         "VADizav: Invalid arg found for Position at line 12."},
+        // Infinities, NaNs and values beyond a float's range, written any way.
+        OptionErrorCase{"position 1 -inf 0 0",
+                        "VADizav: Invalid arg found for Position at line 12."},
+        OptionErrorCase{"position 2 0 1e999 0",
+                        "VADizav: Invalid arg found for Position at line 12."},
+        OptionErrorCase{"position 3 0 0 -1e39",
+                        "VADizav: Invalid arg found for Position at line 12."},
+        OptionErrorCase{"position 4 +NAN 0 0",
+                        "VADizav: Invalid arg found for Position at line 12."},
+        OptionErrorCase{"port abc", "VADizav: Invalid arg found for SerialPort at line 12."},
+        OptionErrorCase{"serialport x1", "VADizav: Invalid arg found for SerialPort at line 12."},
         OptionErrorCase{"position 1 0 0",
                         "VADizav: Incomplete option line found for Position at line 12."},
         OptionErrorCase{"wands 1 0 2 0 0 0 0 0",

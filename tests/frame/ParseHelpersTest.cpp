@@ -1,7 +1,10 @@
 // The reading rules of the option parsers: case, integers and reals.
 #include <gtest/gtest.h>
 
+#include <clocale>
 #include <cstdint>
+#include <cstring>
+#include <limits>
 #include <string>
 
 #include "frame/ParseHelpers.h"
@@ -120,4 +123,102 @@ TEST(ParseHelpers, ToRealReadsDecimalNotationOnly) {
     bool invalid = true;
     EXPECT_EQ(toReal(nullptr, &invalid), 0.0);
     EXPECT_FALSE(invalid);
+}
+
+// How each notation reads a real argument and what it refuses: a word that reads 0, an
+// infinity or NaN written out with or without a sign, and anything beyond a float's range.
+struct RealArgumentCase {
+    const char* text;
+    bool decimalTaken;
+    float decimal;
+    bool strtodTaken;
+    float strtod;
+};
+
+TEST(ParseHelpers, ReadRealArgumentTakesFiniteFloatsOnly) {
+    const std::string longNumber(400, '9');
+    const RealArgumentCase cases[] = {
+        {"1.5", true, 1.5f, true, 1.5f},
+        {"  -2.5e3x", true, -2500.0f, true, -2500.0f},
+        {"0x10", true, 0.0f, true, 16.0f},  // hexadecimal only where strtod reads
+        {"0x1.8p1", true, 0.0f, true, 3.0f},
+        {"-0X2", true, -0.0f, true, -2.0f},
+        {"0", true, 0.0f, true, 0.0f},
+        {"", true, 0.0f, true, 0.0f},
+        {"-", true, 0.0f, true, 0.0f},
+        {"3.4e38", true, 3.4e38f, true, 3.4e38f},  // the largest floats are finite
+        {"-3.4e38", true, -3.4e38f, true, -3.4e38f},
+        {"1e-50", true, 0.0f, true, 0.0f},  // too small for a float: it is 0
+        {"abc", false, 0, false, 0},
+        {"inf", false, 0, false, 0},
+        {"-inf", false, 0, false, 0},
+        {"+Infinity", false, 0, false, 0},
+        {"nan", false, 0, false, 0},
+        {" -NaN(1)", false, 0, false, 0},
+        {"1e999", false, 0, false, 0},
+        {"-1e999", false, 0, false, 0},
+        {"1e39", false, 0, false, 0},  // a double, but beyond a float
+        {"-3.5e38", false, 0, false, 0},
+        {longNumber.c_str(), false, 0, false, 0},
+    };
+    for (const RealArgumentCase& c : cases) {
+        SCOPED_TRACE(c.text);
+        float value = 42.0f;
+        EXPECT_EQ(readRealArgument(c.text, RealNotation::Decimal, &value), c.decimalTaken);
+        EXPECT_EQ(value, c.decimalTaken ? c.decimal : 42.0f);  // untouched when refused
+        value = 42.0f;
+        EXPECT_EQ(readRealArgument(c.text, RealNotation::Strtod, &value), c.strtodTaken);
+        EXPECT_EQ(value, c.strtodTaken ? c.strtod : 42.0f);
+    }
+    float value = 42.0f;
+    EXPECT_TRUE(readRealArgument(nullptr, RealNotation::Strtod, &value));
+    EXPECT_EQ(value, 0.0f);
+}
+
+TEST(ParseHelpers, AllFiniteFindsAnyInfinityOrNaN) {
+    const float finite[] = {0.0f, -3.4e38f, 1e-45f};
+    EXPECT_TRUE(allFinite(finite, 3));
+    EXPECT_TRUE(allFinite(nullptr, 0));
+    for (float bad :
+         {std::numeric_limits<float>::infinity(), -std::numeric_limits<float>::infinity(),
+          std::numeric_limits<float>::quiet_NaN()}) {
+        SCOPED_TRACE(bad);
+        const float values[] = {1.0f, 2.0f, bad};
+        EXPECT_FALSE(allFinite(values, 3));
+        EXPECT_TRUE(allFinite(values, 2));  // only the count given is looked at
+    }
+}
+
+// Under a locale whose decimal point is ',' (a host may set one), '.' is still the point
+// and ',' ends the number, as in the C locale. Skipped where no such locale is installed.
+TEST(ParseHelpers, RealsAreReadInTheCLocaleWhateverTheLocaleIs) {
+    const std::string before = std::setlocale(LC_NUMERIC, nullptr);
+    const char* commaLocale = nullptr;
+    for (const char* name : {"German", "de_DE.UTF-8", "de_DE", "fr_FR.UTF-8"}) {
+        if (std::setlocale(LC_NUMERIC, name) != nullptr &&
+            std::strcmp(std::localeconv()->decimal_point, ",") == 0) {
+            commaLocale = name;
+            break;
+        }
+    }
+    if (commaLocale == nullptr) {
+        std::setlocale(LC_NUMERIC, before.c_str());
+        GTEST_SKIP() << "no locale with ',' as its decimal point";
+    }
+    struct Case {
+        const char* text;
+        double cLocale;  // toRealCLocale
+        double decimal;  // toReal
+    };
+    const Case cases[] = {{"1.5", 1.5, 1.5},
+                          {"1,5", 1.0, 1.0},
+                          {"-0x1.8p1", -3.0, -0.0},
+                          {"2.5,7.5", 2.5, 2.5},
+                          {"1.2.3", 1.2, 1.2}};
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.text);
+        EXPECT_EQ(toRealCLocale(c.text), c.cLocale);
+        EXPECT_EQ(toReal(c.text), c.decimal);
+    }
+    std::setlocale(LC_NUMERIC, before.c_str());
 }

@@ -6,10 +6,8 @@
 // under AddressSanitizer and UndefinedBehaviorSanitizer).
 #include <gtest/gtest.h>
 
-#include <cmath>
 #include <cstdint>
 #include <functional>
-#include <limits>
 #include <ostream>
 #include <string>
 #include <vector>
@@ -34,19 +32,20 @@ using testhost::quietPrinter;
 const std::string kEmpty;
 const std::string kLoneBracket = "[";
 const std::string kOpenVector = "[1,2";
-const std::string kLongNumber(10000, '7');  // beyond every float: reads as infinity
+const std::string kLongNumber(10000, '7');  // beyond every float: refused as a real
 const std::string kLongWord(10000, 'x');
 const std::string kNonAscii = "\xC3\xA9";  // "é" in UTF-8; not a letter to isalpha
 const std::string kHighByte = "\xFF";
 const std::string kInf = "inf";
 const std::string kNan = "nan";
-const std::string kHexFloat = "0x1p3";       // reals: the leading 0; integers: 0x1 = 1
+// Decimal reals (tracker options): the leading 0; reals read as strtod reads them: 8;
+// integers: 0x1 = 1.
+const std::string kHexFloat = "0x1p3";
 const std::string kBeyond32 = "4294967297";  // 2^32 + 1: saturates, never wraps to 1
 const std::string kBelow32 = "-4294967295";  // -(2^32 - 1): saturates, never wraps to 1
 const std::string kNegative = "-1";
 
 constexpr uint32_t kLine = 7;
-constexpr float kInfinity = std::numeric_limits<float>::infinity();
 
 std::string errorLine(const std::string& text) { return "host: ERROR: " + text + "\n"; }
 
@@ -133,14 +132,12 @@ const std::vector<TrackerCase> kTrackerCases = {
          EXPECT_EQ(s.transmitterOffset.at(0, 3), 0.0f);
          EXPECT_EQ(s.transmitterOffset.at(1, 3), 1.0f);
      }},
-    {"OffsetLongNumberIsInfinite",
+    // A number beyond a float's range has no float to keep.
+    {"OffsetLongNumberIsRefused",
      "transmitteroffset",
      {kLongNumber, "0", "0"},
-     "",
-     [](const CTraCommonH& s) {
-         EXPECT_TRUE(s.transmitterOffsetSet);
-         EXPECT_EQ(s.transmitterOffset.at(0, 3), kInfinity);
-     }},
+     trackerReport(kInvalidArg, "TransmitterOffset at line "),
+     offsetUnchanged},
     {"OffsetLongUnit",
      "transmitteroffset",
      {"1", "2", "3", kLongWord},
@@ -465,16 +462,13 @@ const std::vector<ControllerCase> kControllerCases =
              EXPECT_EQ(s.controller(1)->valuatorScale[0][kScaleB], 2.0f);
              EXPECT_EQ(s.controller(1)->valuatorScale[0][kScaleC], 0.0f);
          }},
-        // The vector is read with sscanf, which takes infinities and NaNs; the data cycle's
-        // encoding saturates what they give (HostileDriverCycle below).
+        // The vector is read with sscanf, which takes infinities and NaNs as they come;
+        // the line refuses them.
         {"ScaleVectorInfNan",
          "valuatorscale",
          {"1", "[inf,nan,0,0]", "1"},
-         "",
-         [](const CConCommonH& s) {
-             EXPECT_EQ(s.controller(1)->valuatorScale[0][kScaleA], kInfinity);
-             EXPECT_TRUE(std::isnan(s.controller(1)->valuatorScale[0][kScaleB]));
-         }},
+         controllerReport(kInvalidArg, "ValuatorScale at line "),
+         identityScale},
         {"ScaleInfFactor",
          "valuatorscale",
          {"1", kInf, "1"},
@@ -490,11 +484,11 @@ const std::vector<ControllerCase> kControllerCases =
          {"1", kEmpty, "1"},
          "",
          [](const CConCommonH& s) { EXPECT_EQ(s.controller(1)->valuatorScale[0][kScaleC], 0.0f); }},
-        {"ScaleHexFloatFactorIsZero",
+        {"ScaleHexFloatFactorIsEight",
          "valuatorscale",
          {"1", kHexFloat, "2"},
          "",
-         [](const CConCommonH& s) { EXPECT_EQ(s.controller(1)->valuatorScale[1][kScaleC], 0.0f); }},
+         [](const CConCommonH& s) { EXPECT_EQ(s.controller(1)->valuatorScale[1][kScaleC], 8.0f); }},
         {"ScaleNegativeValuator",
          "valuatorscale",
          {"1", "2", kNegative},
@@ -649,7 +643,8 @@ const std::string kUnknownFailed =
     "host: ERROR: VADizav: CConfigH::checkIfConfigCompleted() failed.";
 
 const std::vector<DriverCase> kDriverCases = {
-    // The port is read with toInteger and not checked; its text is echoed on its own line.
+    // The port is read with toInteger and not range-checked; its text is echoed on its own
+    // line. Only a word that reads 0 is refused.
     {"PortEmpty", "port", {kEmpty}, 1, {""}, 0},
     {"PortBeyond32Bits", "port", {kBeyond32}, 1, {kBeyond32}, INT32_MAX},
     {"PortBelow32Bits", "serialport", {kBelow32}, 1, {kBelow32}, INT32_MIN},
@@ -657,6 +652,8 @@ const std::vector<DriverCase> kDriverCases = {
     {"PortHexFloatIsOne", "port", {kHexFloat}, 1, {kHexFloat}, 1},
     {"PortLongNumber", "port", {kLongNumber}, 1, {kLongNumber}, INT32_MAX},
     {"PortNonAscii", "port", {kNonAscii}, 1, {kNonAscii}, 0},
+    {"PortLongWord", "port", {kLongWord}, -1, {driverReport(kInvalidArg, "SerialPort at line ")}},
+    {"PortInf", "serialport", {kInf}, -1, {driverReport(kInvalidArg, "SerialPort at line ")}},
     {"PortTwoEmptyWords",
      "serialport",
      {kEmpty, kEmpty},
@@ -707,7 +704,11 @@ const std::vector<DriverCase> kDriverCases = {
      1,
      {},
      0},
-    {"PositionLongNumber", "position", {"2", kLongNumber, kNonAscii, "0"}, 1, {}, 0},
+    {"PositionLongNumber",
+     "position",
+     {"2", kLongNumber, kNonAscii, "0"},
+     -1,
+     {driverReport(kInvalidArg, "Position at line ")}},
     {"WandsBeyond32Bits",
      "wands",
      joined({kBeyond32}, repeated("0", 7)),
@@ -871,19 +872,19 @@ TEST_P(HostileDriverOptions, GivesTheDocumentedReport) {
 INSTANTIATE_TEST_SUITE_P(Values, HostileDriverOptions, testing::ValuesIn(kDriverCases),
                          driverCaseName);
 
-// Values the parsers accept but no unit delivers: a fixed position beyond every float, and
-// scaling polynomials of infinity and NaN. The data cycle encodes them without undefined
-// behaviour (infinities saturate, NaN gives 0) and goes on.
+// Values the parsers accept but no unit delivers: a fixed position at the ends of a float's
+// range, and scaling polynomials that large. The data cycle encodes them without undefined
+// behaviour (beyond the fixed-point range they saturate) and goes on.
 TEST(HostileDriverCycle, AcceptedExtremesAreEncodedSaturated) {
     ASSERT_TRUE(DriverHost::sim().isLoaded()) << DriverHost::sim().error();
     DriverHost::sim().reset();
     OptionTable table;
     table.config.deviceName = "tracker1";
-    table.add(1, "position", {"1", kLongNumber, "-" + kLongNumber, kHexFloat});
+    table.add(1, "position", {"1", "3.4e38", "-3.4e38", kHexFloat});
     table.add(2, "cavecoord", {"off"});
     table.add(3, "wands", joined({"1"}, repeated("0", 7)));
-    table.add(4, "valuatorscale", {"1", "[inf,0,0,0]", "1"});
-    table.add(5, "valuatorscale", {"1", "[nan,0,0,0]", "2"});
+    table.add(4, "valuatorscale", {"1", "[3.4e38,0,0,0]", "1"});
+    table.add(5, "valuatorscale", {"1", "[0,3.4e38,0,0]", "2"});
     DriverHost driver;
     // An InertiaCube2 keeps fixed positions; its analog values are at the two stops.
     ASSERT_EQ(driver.init(&table.config, "type 1\nmodel 8\nstations 1\nactive 1\nanalog 1 0 255\n"),
@@ -895,11 +896,11 @@ TEST(HostileDriverCycle, AcceptedExtremesAreEncodedSaturated) {
     const TraData& pose = driver.host.trackers.traRecord(1);
     EXPECT_EQ(fromNetworkWord(pose.x), INT32_MAX);
     EXPECT_EQ(fromNetworkWord(pose.y), INT32_MIN);
-    EXPECT_EQ(fromNetworkWord(pose.z), 0);
+    EXPECT_EQ(fromNetworkWord(pose.z), 800000);  // 0x1p3 is 8 feet
     const ConData& wand = driver.host.controllers.conRecord(1);
-    // Valuator 1: inf * (-1)^3 = -infinity; valuator 2: NaN.
+    // Valuator 1: 3.4e38 * (-1)^3; valuator 2: 3.4e38 * 1^2.
     EXPECT_EQ(fromNetworkWord(wand.valuators[0]), INT32_MIN);
-    EXPECT_EQ(fromNetworkWord(wand.valuators[1]), 0);
+    EXPECT_EQ(fromNetworkWord(wand.valuators[1]), INT32_MAX);
     {
         testhost::OutputCapture quiet;
         EXPECT_TRUE(driver.device->stop());

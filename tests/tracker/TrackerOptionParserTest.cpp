@@ -559,6 +559,39 @@ const ParserCase kCases[] = {
      "",
      [](const CTraCommonH& s) { EXPECT_TRUE(s.caveCoordinates); }},
 
+    // Real values: decimal notation only, finite and within a float's range; an infinity
+    // or NaN written out, with or without a sign, is refused like a word.
+    {"NonFiniteRealsAreRefused",
+     {{20, {"transmitterrotation", "0", "1", "0", "1e999"}},
+      {21, {"transmitteroffset", "1", "-inf", "0"}},
+      {22, {"transmitterrotationmatrix", "1", "0", "0", "0", "1", "0", "0", "0", "1e39"}},
+      {23, {"sensoroffset", "1", "2e38", "0", "0", "meters"}},
+      {24, {"sensortranslation", "2", "0", "+NaN", "0"}},
+      {25, {"sensorrotation", "1", "0", "0", "1", "-Infinity"}},
+      {26, {"sensorrotationmatrix", "2", "1", "0", "0", "0", "1", "0", "0", "0", "nan"}}},
+     Connector::Input,
+     false,
+     {false, false, false, false, false, false, false},
+     errorLine(kInvalidArg, "TransmitterRotation at line ", 20) +
+         errorLine(kInvalidArg, "TransmitterOffset at line ", 21) +
+         errorLine(kInvalidArg, "TransmitterRotationMatrix at line ", 22) +
+         errorLine(kInvalidArg, "SensorOffset at line ", 23) +
+         errorLine(kInvalidArg, "SensorTranslation at line ", 24) +
+         errorLine(kInvalidArg, "SensorRotation at line ", 25) +
+         errorLine(kInvalidArg, "SensorRotationMatrix at line ", 26),
+     expectUntouched},
+    {"LargeFiniteRealsAreTakenAndHexadecimalReadsItsLeadingZero",
+     {{27, {"transmitteroffset", "0x10", "3.4e38", "1"}},
+      {28, {"sensoroffset", "1", "1e38", "0", "0"}}},
+     Connector::Input,
+     true,
+     {true, true},
+     "",
+     [](const CTraCommonH& s) {
+         offsetIs(0, 3.4e38f, 1)(s);
+         sensorOffsetIs(1, 1e38f, 0, 0)(s);
+     }},
+
     // a failure in the middle of the table
     {"LaterLinesStillAppliedAfterFailures",
      {{75, {"sensoroffset", "9", "0", "0", "1"}},
