@@ -64,8 +64,12 @@ void destroyMutex(void* handle);
 std::string executablePath();
 char pathSeparator();
 
-// Monotonic time in microseconds since an arbitrary start, for rates and gaps.
+// Monotonic time in microseconds since an arbitrary start, for rates, gaps and time limits.
+// As with the sleeps, a test can replace this clock for the whole process, so that a time
+// limit is checked without being spent (a null hook restores the system's clock).
+using MonotonicClockHook = uint64_t (*)();
 uint64_t monotonicMicroseconds();
+void setMonotonicClockHook(MonotonicClockHook hook);
 
 // Calls handler once when the user interrupts the process (Ctrl+C); the handler must only
 // set a flag.

@@ -166,12 +166,19 @@ std::string executablePath() {
 
 char pathSeparator() { return '/'; }
 
+namespace {
+std::atomic<MonotonicClockHook> monotonicClockHook{nullptr};
+}
+
 uint64_t monotonicMicroseconds() {
+    if (MonotonicClockHook hook = monotonicClockHook.load()) return hook();
     timespec now{};
     clock_gettime(CLOCK_MONOTONIC, &now);
     return static_cast<uint64_t>(now.tv_sec) * 1000000u +
            static_cast<uint64_t>(now.tv_nsec) / 1000u;
 }
+
+void setMonotonicClockHook(MonotonicClockHook hook) { monotonicClockHook.store(hook); }
 
 namespace {
 std::atomic<void (*)()> interruptHandler{nullptr};

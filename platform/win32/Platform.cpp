@@ -181,7 +181,12 @@ std::string executablePath() {
 
 char pathSeparator() { return '\\'; }
 
+namespace {
+std::atomic<MonotonicClockHook> monotonicClockHook{nullptr};
+}
+
 uint64_t monotonicMicroseconds() {
+    if (MonotonicClockHook hook = monotonicClockHook.load()) return hook();
     static const uint64_t frequency = [] {
         LARGE_INTEGER value;
         QueryPerformanceFrequency(&value);
@@ -193,6 +198,8 @@ uint64_t monotonicMicroseconds() {
     // Whole seconds and the remainder apart, so that ticks * 1000000 cannot overflow.
     return ticks / frequency * 1000000u + ticks % frequency * 1000000u / frequency;
 }
+
+void setMonotonicClockHook(MonotonicClockHook hook) { monotonicClockHook.store(hook); }
 
 namespace {
 std::atomic<void (*)()> interruptHandler{nullptr};

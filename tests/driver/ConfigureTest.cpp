@@ -1,8 +1,10 @@
 // configure and stop: station words written into the unit, the hardware or heading reset,
 // and the alignment texts that go with CAVE coordinates.
 #include <algorithm>
+#include <ostream>
 
 #include "tests/driver/DriverFixture.h"
+#include "tests/support/SteppingClock.h"
 
 namespace drivertest {
 namespace {
@@ -184,18 +186,63 @@ INSTANTIATE_TEST_SUITE_P(
                                            0,
                                            {}}));
 
-// A unit that never delivers new data gives up the heading reset after 5 seconds instead
-// of hanging the host (the polls yield; the hooked sleep returns at once).
+// A unit that never delivers new data gives up the heading reset once the clock has run
+// 5 seconds, instead of hanging the host. The clock steps 1 ms a reading and the hooked
+// yields return at once, so the 5 seconds cost no time.
 TEST_F(ConfigureRun, HeadingResetGivesUpWhenNoNewDataArrives) {
     useUnit("type 2\nmodel 5\nstations 1\nactive 1\nfault newdata 1\n");
     config.add("reset on");
-    EXPECT_EQ(initThenConfigure(), 0);
+    ASSERT_EQ(createAndInit(), 1);
+    sim().clearJournal();
+    sleeps.clear();
+    testhost::SteppingClock clock(1000);
+    EXPECT_EQ(configure(), 0);
     EXPECT_EQ(messages("ERROR"), std::vector<std::string>{"VADizav: Resetting failed."});
     EXPECT_TRUE(calls("ISD_ResetHeading").empty());
-    EXPECT_GT(calls("ISD_GetData").size(), 1u);
-    EXPECT_GT(sleeps.yields(), 0u);
     EXPECT_TRUE(calls("ISD_SendScript").empty());
+    // The give-up came at the reading 5 s after the start, not one reading earlier or later.
+    EXPECT_EQ(clock.lastReading(), 5000000u);
+    // One poll per reading after the start, a yield between two polls.
+    EXPECT_EQ(calls("ISD_GetData").size(), 5000u);
+    EXPECT_EQ(sleeps.yields(), 4999u);
+    EXPECT_TRUE(sleeps.waits().empty());
 }
+
+// Where the limit lies: with the clock stepping a second a reading, new data that comes
+// with the fifth poll (the clock read 4 s) is taken; none by then, and the reading of 5 s
+// ends the wait.
+struct HeadingLimitCase {
+    const char* name;
+    const char* every;  // station 1 delivers every nth sample; the first poll reads sample 1
+    int32_t result;
+    size_t polls;
+};
+
+void PrintTo(const HeadingLimitCase& c, std::ostream* out) { *out << c.name; }
+
+class HeadingResetLimit : public ConfigureRun,
+                          public ::testing::WithParamInterface<HeadingLimitCase> {};
+
+TEST_P(HeadingResetLimit, NewDataBeforeTheFiveSecondsIsTakenAndNoneAfter) {
+    const HeadingLimitCase& c = GetParam();
+    useUnit(std::string("type 1\nmodel 8\nstations 1\nactive 1\nevery 1 ") + c.every + "\n");
+    config.add("reset on");
+    ASSERT_EQ(createAndInit(), 1);
+    ASSERT_EQ(cycle(), 1);  // sample 0 is new; the polls start at sample 1
+    sim().clearJournal();
+    testhost::SteppingClock clock(1000000);
+    EXPECT_EQ(configure(), c.result);
+    EXPECT_EQ(calls("ISD_GetData").size(), c.polls);
+    EXPECT_EQ(calls("ISD_ResetHeading").size(), c.result == 0 ? 0u : 1u);
+    EXPECT_EQ(clock.lastReading(), 4000000u + (c.result == 0 ? 1000000u : 0u));
+}
+
+INSTANTIATE_TEST_SUITE_P(Polls, HeadingResetLimit,
+                         ::testing::Values(HeadingLimitCase{"NewAtTheFifthPoll", "5", 2, 5},
+                                           HeadingLimitCase{"NewAtTheSixthPoll", "6", 0, 5}),
+                         [](const ::testing::TestParamInfo<HeadingLimitCase>& info) {
+                             return std::string(info.param.name);
+                         });
 
 TEST_F(ConfigureRun, HeadingResetWaitsForNewDataOfStationOne) {
     useUnit("type 1\nmodel 8\nstations 1\nactive 1\nevery 1 4\n");

@@ -53,6 +53,23 @@ TEST(Clock, MonotonicTimeDoesNotGoBack) {
     }
 }
 
+// The hook replaces the monotonic clock on every thread until it is cleared.
+uint64_t fixedClock() { return 123456789; }
+
+TEST(MonotonicClockHook, ReplacesTheClockOnEveryThreadUntilCleared) {
+    platform::setMonotonicClockHook(fixedClock);
+    const uint64_t hooked = platform::monotonicMicroseconds();
+    uint64_t onOtherThread = 0;
+    std::thread([&] { onOtherThread = platform::monotonicMicroseconds(); }).join();
+    platform::setMonotonicClockHook(nullptr);
+    EXPECT_EQ(hooked, 123456789u);
+    EXPECT_EQ(onOtherThread, 123456789u);
+
+    const uint64_t before = platform::monotonicMicroseconds();
+    platform::sleepMilliseconds(20);
+    EXPECT_GT(platform::monotonicMicroseconds(), before) << "the system's clock is back";
+}
+
 TEST(ThreadId, StableWithinAThreadAndDistinctBetweenThreads) {
     const uint32_t mine = platform::currentThreadId();
     EXPECT_NE(mine, 0u);

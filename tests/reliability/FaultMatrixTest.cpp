@@ -12,6 +12,7 @@
 #include "driver/vendor/VendorLibrary.h"
 #include "tests/reliability/ReliabilityDevice.h"
 #include "tests/reliability/ReliabilityHost.h"
+#include "tests/support/SteppingClock.h"
 
 namespace reliability {
 namespace {
@@ -84,6 +85,9 @@ struct FaultCase {
     // records left untouched.
     std::vector<uint32_t> trackerMarks = {};
     std::vector<uint32_t> untouchedTrackers = {};
+    // How long the operation's clock ran (it steps 1 ms a reading): the time limit of a
+    // wait it gave up, 0 where it read the clock once or not at all.
+    uint64_t clockMicroseconds = 0;
 };
 
 // Failures name the case rather than dump its bytes.
@@ -264,7 +268,7 @@ std::vector<FaultCase> faultCases() {
          0,
          1},
         // The wait for a fresh sample before the heading reset gives up after its time
-        // limit instead of hanging the host.
+        // limit of 5 s instead of hanging the host: one poll a reading of the clock.
         {"HeadingResetWithoutNewData",
          kInertiaCube2 + "fault newdata\n",
          resetOn,
@@ -272,9 +276,12 @@ std::vector<FaultCase> faultCases() {
          0,
          {kInfo + "Resetting...", kResetFailed},
          "ISD_GetData handle=1 -> 1 new=none",
-         {},
+         {"ISD_GetData x5000"},
          0,
-         1},
+         1,
+         {},
+         {},
+         5000000},
         {"NoStationDelivers",
          kIs900 + "fault newdata\n",
          {},
@@ -349,6 +356,7 @@ protected:
         const std::vector<unsigned char> controllersBefore = host.controllers.snapshot();
         simulator().clearJournal();
         sleeps.clear();
+        testhost::SteppingClock clock(1000);
 
         int32_t result = 0;
         int32_t success = 1;
@@ -383,6 +391,7 @@ protected:
             EXPECT_EQ(callRuns(journal), c.calls);
         }
         EXPECT_EQ(sleeps.milliseconds(), c.waitedMilliseconds);
+        EXPECT_EQ(clock.lastReading(), c.clockMicroseconds);
 
         if (operation == Operation::Cycle) {
             EXPECT_EQ(markedRecords(host.masks[0]), c.trackerMarks);
