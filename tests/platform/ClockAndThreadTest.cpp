@@ -3,6 +3,8 @@
 
 #include <chrono>
 #include <cstdint>
+#include <cstdlib>
+#include <cstring>
 #include <ctime>
 #include <functional>
 #include <string>
@@ -35,13 +37,77 @@ TEST(Clock, ZoneOffsetMatchesTheLocalTimeConversion) {
     EXPECT_EQ(reading.daylightSaving != 0, local.tm_isdst > 0);
 }
 
-TEST(Clock, LocalTimeConvertsAFixedInstant) {
+// The local fields of two fixed instants in each zone that the tests run under (TZ, set by
+// tests/platform/PlatformParity.cmake): 1971-01-01 00:00 UTC, winter in the north and summer
+// in the south, and 1971-07-01 00:00 UTC, the other way round. A wrong sign of the offset,
+// daylight saving applied in the wrong half of the year or not at all, or a day, month or
+// year not carried over midnight shows in one of the fields.
+struct LocalFields {
+    int year, month, day, hour, minute, second, weekday, yearDay, daylightSaving;
+};
+
+struct ZoneCase {
+    const char* tz;
+    LocalFields winter;  // 1971-01-01 00:00:00 UTC (a Friday)
+    LocalFields summer;  // 1971-07-01 00:00:00 UTC (a Thursday)
+};
+
+// tm_year counts from 1900, tm_mon from 0, tm_wday from Sunday, tm_yday from 0.
+const ZoneCase kZoneCases[] = {
+    {"UTC0", {71, 0, 1, 0, 0, 0, 5, 0, 0}, {71, 6, 1, 0, 0, 0, 4, 181, 0}},
+    // Five hours west, with daylight saving (four hours west) in the northern summer.
+    {"EST5EDT,M3.2.0,M11.1.0", {70, 11, 31, 19, 0, 0, 4, 364, 0}, {71, 5, 30, 20, 0, 0, 3, 180, 1}},
+    // Ten hours east, no daylight saving.
+    {"ABC-10", {71, 0, 1, 10, 0, 0, 5, 0, 0}, {71, 6, 1, 10, 0, 0, 4, 181, 0}},
+    // Ten hours east, eleven in the southern summer.
+    {"AEST-10AEDT,M10.1.0,M4.1.0/3",
+     {71, 0, 1, 11, 0, 0, 5, 0, 1},
+     {71, 6, 1, 10, 0, 0, 4, 181, 0}},
+};
+
+void expectLocalFields(std::time_t instant, const LocalFields& expected) {
     std::tm local{};
-    ASSERT_TRUE(platform::toLocalTime(86400 * 365, local));  // 1971-01-01 00:00:00 UTC
+    ASSERT_TRUE(platform::toLocalTime(instant, local));
+    EXPECT_EQ(local.tm_year, expected.year);
+    EXPECT_EQ(local.tm_mon, expected.month);
+    EXPECT_EQ(local.tm_mday, expected.day);
+    EXPECT_EQ(local.tm_hour, expected.hour);
+    EXPECT_EQ(local.tm_min, expected.minute);
+    EXPECT_EQ(local.tm_sec, expected.second);
+    EXPECT_EQ(local.tm_wday, expected.weekday);
+    EXPECT_EQ(local.tm_yday, expected.yearDay);
+    EXPECT_EQ(local.tm_isdst > 0 ? 1 : 0, expected.daylightSaving);
+}
+
+TEST(Clock, LocalTimeConvertsAFixedInstant) {
+    const std::time_t winter = 86400 * 365;           // 1971-01-01 00:00:00 UTC
+    const std::time_t summer = winter + 86400 * 181;  // 1971-07-01 00:00:00 UTC
+    std::tm local{};
+    ASSERT_TRUE(platform::toLocalTime(winter, local));
     EXPECT_GE(local.tm_year, 70);
     EXPECT_LE(local.tm_year, 71);
     EXPECT_GE(local.tm_min, 0);
     EXPECT_LT(local.tm_min, 60);
+
+    const char* tz = std::getenv("TZ");
+    if (tz == nullptr) {
+        GTEST_SKIP() << "TZ is not set: the machine's own zone has no row here; the runs "
+                        "platform_clock_in_zone_* check the fields in fixed zones";
+    }
+    for (const ZoneCase& zone : kZoneCases) {
+        if (std::strcmp(zone.tz, tz) != 0) continue;
+        SCOPED_TRACE(zone.tz);
+        {
+            SCOPED_TRACE("1971-01-01 00:00 UTC");
+            expectLocalFields(winter, zone.winter);
+        }
+        {
+            SCOPED_TRACE("1971-07-01 00:00 UTC");
+            expectLocalFields(summer, zone.summer);
+        }
+        return;
+    }
+    FAIL() << "no row for TZ=" << tz << " (add the zone's fields to kZoneCases)";
 }
 
 TEST(Clock, MonotonicTimeDoesNotGoBack) {

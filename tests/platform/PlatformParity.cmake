@@ -27,7 +27,7 @@ target_compile_definitions(platform_parity_tests PRIVATE
 # daylight saving, show them. Under Wine the C run-time reads TZ itself and applies US
 # daylight-saving rules to any zone, while Wine's system follows the zone's own rules, so a
 # zone with other rules is checked natively only.
-set(clock_zones "us_rules=EST5EDT,M3.2.0,M11.1.0" "east_no_dst=ABC-10")
+set(clock_zones "utc=UTC0" "us_rules=EST5EDT,M3.2.0,M11.1.0" "east_no_dst=ABC-10")
 if(NOT WIN32)
   list(APPEND clock_zones "southern_rules=AEST-10AEDT,M10.1.0,M4.1.0/3")
 endif()
