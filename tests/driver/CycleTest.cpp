@@ -79,14 +79,26 @@ TEST_P(Conversion, RawPoseBecomesFeetInTheHostAxes) {
     if (GetParam().option[0] != '\0') config.add(GetParam().option);
     ASSERT_EQ(createAndInit(), 1);
     sleeps.clear();
+    const platform::ClockReading before = platform::readClock();
     ASSERT_EQ(cycle(), 1);
+    const platform::ClockReading after = platform::readClock();
     EXPECT_EQ(sleeps.waits(), std::vector<uint32_t>{10});
     const TraData& record = traRecord(1);
     EXPECT_EQ(poseWords(record), GetParam().expected);
     EXPECT_EQ(word(record.id), 1);
     EXPECT_EQ(record.reserved1, 0u);
     EXPECT_EQ(record.reserved4, 0u);
-    EXPECT_GT(word(record.seconds), 0);
+    // The time stamp is the clock's reading during the cycle. The seconds word is 32 bits,
+    // so the comparison is of 32-bit words, and holds across 2038 as well.
+    const uint32_t stamp = static_cast<uint32_t>(word(record.seconds));
+    const uint32_t first = static_cast<uint32_t>(before.seconds);
+    EXPECT_LE(stamp - first, static_cast<uint32_t>(after.seconds) - first)
+        << "stamp " << stamp << ", clock " << first << " to " << after.seconds;
+    const uint64_t stampMilliseconds =
+        uint64_t{stamp - first} * 1000 + static_cast<uint32_t>(word(record.microseconds)) / 1000;
+    EXPECT_GE(stampMilliseconds, before.milliseconds);
+    EXPECT_LE(stampMilliseconds,
+              uint64_t{static_cast<uint32_t>(after.seconds) - first} * 1000 + after.milliseconds);
     EXPECT_EQ(word(record.microseconds) % 1000, 0);
     EXPECT_EQ(maskBytes(host.masks[0]), (std::vector<int>{0, 0, 0, 1}));
 }
