@@ -10,6 +10,7 @@
 #include <atomic>
 #include <cstdint>
 #include <cstring>
+#include <ostream>
 #include <string>
 #include <thread>
 
@@ -74,7 +75,47 @@ protected:
     void* mutex = platform::createMutex();
 };
 
+// Waits until done() is true, for at most the given time; false when it never was. A
+// helper thread's failure thus ends the test at once instead of a wait for ever.
+template <typename Done>
+bool waitFor(Done done, uint32_t milliseconds = 10000) {
+    for (uint32_t waited = 0; !done(); ++waited) {
+        if (waited >= milliseconds) return false;
+        platform::sleepMilliseconds(1);
+    }
+    return true;
+}
+
+// What a helper thread did, set once it has done it, so that the main thread asserts.
+enum class Step { Pending, Succeeded, Failed };
+
+void PrintTo(Step step, std::ostream* out) {
+    *out << (step == Step::Pending ? "pending" : step == Step::Succeeded ? "succeeded" : "failed");
+}
+
 TEST_F(HeldMutex, KeepsTwoThreadsApart) {
+    // Exclusion itself: while this thread holds the mutex, another thread's lock waits.
+    ASSERT_TRUE(platform::lockMutex(mutex));
+    std::atomic<bool> started{false};
+    std::atomic<Step> otherLock{Step::Pending};
+    std::thread other([&] {
+        started = true;
+        otherLock = platform::lockMutex(mutex) ? Step::Succeeded : Step::Failed;
+        if (otherLock == Step::Succeeded) platform::unlockMutex(mutex);
+    });
+    const bool otherStarted = waitFor([&] { return started.load(); });
+    platform::sleepMilliseconds(100);
+    const Step whileHeld = otherLock.load();
+    EXPECT_TRUE(platform::unlockMutex(mutex));
+    const bool otherFinished = waitFor([&] { return otherLock.load() != Step::Pending; });
+    if (!otherFinished) platform::unlockMutex(mutex);  // a lock of this thread's left over
+    other.join();
+    EXPECT_TRUE(otherStarted);
+    EXPECT_EQ(whileHeld, Step::Pending) << "the other thread got past the lock while it was held";
+    EXPECT_TRUE(otherFinished) << "the other thread never got the mutex after the unlock";
+    EXPECT_EQ(otherLock.load(), Step::Succeeded);
+
+    // And under contention: increments that only the mutex keeps from overlapping.
     int counter = 0;  // a plain int: only the mutex keeps the increments from overlapping
     std::atomic<int> failedLocks{0};
     auto work = [&] {
@@ -93,28 +134,31 @@ TEST_F(HeldMutex, KeepsTwoThreadsApart) {
 }
 
 TEST_F(HeldMutex, OnlyTheHolderCanReleaseIt) {
-    std::atomic<bool> held{false};
+    std::atomic<Step> holderLock{Step::Pending};
     std::atomic<bool> tried{false};
     bool holderReleased = false;
     std::thread holder([&] {
-        ASSERT_TRUE(platform::lockMutex(mutex));
-        held = true;
+        holderLock = platform::lockMutex(mutex) ? Step::Succeeded : Step::Failed;
+        if (holderLock != Step::Succeeded) return;
         while (!tried) platform::sleepMilliseconds(1);
         holderReleased = platform::unlockMutex(mutex);
     });
-    while (!held) platform::sleepMilliseconds(1);
+    waitFor([&] { return holderLock.load() != Step::Pending; });
     const bool released = platform::unlockMutex(mutex);
     const std::string reason = platform::lastErrorText();
     tried = true;
     holder.join();
 
+    ASSERT_EQ(holderLock.load(), Step::Succeeded) << "the holder could not lock the mutex";
     EXPECT_FALSE(released);
     EXPECT_FALSE(reason.empty());
     EXPECT_TRUE(holderReleased);
 }
 
 TEST_F(HeldMutex, AnAbandonedMutexIsReportedAndThenHeldByTheCaller) {
-    std::thread([this] { ASSERT_TRUE(platform::lockMutex(mutex)); }).join();
+    bool ownerLocked = false;
+    std::thread([&] { ownerLocked = platform::lockMutex(mutex); }).join();  // ends holding it
+    ASSERT_TRUE(ownerLocked);
 
     // A failed release leaves an error behind first: the abandoned wait must name its own.
     ASSERT_FALSE(platform::unlockMutex(mutex));
@@ -126,16 +170,20 @@ TEST_F(HeldMutex, AnAbandonedMutexIsReportedAndThenHeldByTheCaller) {
 
     // The caller holds it now: another thread waits until the caller releases it.
     std::atomic<bool> otherGotIt{false};
+    bool otherLocked = false;
+    bool otherUnlocked = false;
     std::thread other([&] {
-        EXPECT_TRUE(platform::lockMutex(mutex));
+        otherLocked = platform::lockMutex(mutex);
         otherGotIt = true;
-        EXPECT_TRUE(platform::unlockMutex(mutex));
+        otherUnlocked = platform::unlockMutex(mutex);
     });
     platform::sleepMilliseconds(100);
     EXPECT_FALSE(otherGotIt.load());
     EXPECT_TRUE(platform::unlockMutex(mutex));
     other.join();
     EXPECT_TRUE(otherGotIt.load());
+    EXPECT_TRUE(otherLocked);
+    EXPECT_TRUE(otherUnlocked);
 
     EXPECT_TRUE(platform::lockMutex(mutex));
     EXPECT_TRUE(platform::unlockMutex(mutex));
