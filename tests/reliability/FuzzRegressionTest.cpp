@@ -23,6 +23,10 @@ struct ScenarioCase {
     const char* name;
     std::string text;
     std::string error;  // the reader's refusal; empty when the scenario is accepted
+    // Station 1 sweeps its analog values with a period of 255 samples: they show the sample
+    // count n modulo 255, a triangle between 0 and 255 whose two values add up to 255,
+    // only while n is not negative (a count beyond 64 bits converts to the lowest value).
+    bool sweepShowsSampleCount = false;
 };
 
 void PrintTo(const ScenarioCase& c, std::ostream* os) { *os << c.name; }
@@ -37,7 +41,8 @@ const ScenarioCase kScenarioCases[] = {
      "number"},
     {"PoseBeyondFloat", "active 1\npose 1 0 0 1e39 0 0 0\n", "line 2: \"1e39\" is not a number"},
     // The highest rate a float holds: the sample count stays within its 64 bits.
-    {"ClockRateHighestFloat", "active 1\nmotion 1 10 1 1 1 10 10 10\ntimebase clock 3.4e38\n", ""},
+    {"ClockRateHighestFloat",
+     "active 1\nmotion 1 10 1 1 1 10 10 10\nsweep 1 255\ntimebase clock 3.4e38\n", "", true},
 };
 
 class FuzzRegressionScenario : public testing::TestWithParam<ScenarioCase> {
@@ -67,6 +72,13 @@ TEST_P(FuzzRegressionScenario, IsRefusedOrRunsSoundly) {
         for (size_t k = 0; k < 3; ++k) {
             EXPECT_TRUE(std::isfinite(isd::readFloat(block, isd::kPositionOffset + 4 * k)));
             EXPECT_TRUE(std::isfinite(isd::readFloat(block, isd::kAnglesOffset + 4 * k)));
+        }
+        if (c.sweepShowsSampleCount) {
+            const int first = isd::readInt16(block, isd::kAnalogOffset);
+            const int second = isd::readInt16(block, isd::kAnalogOffset + 2);
+            EXPECT_GE(first, 0) << "sample " << sample;
+            EXPECT_LE(first, 255) << "sample " << sample;
+            EXPECT_EQ(first + second, 255) << "sample " << sample;
         }
     }
     EXPECT_EQ(isd.closeTracker(handle), 1);
