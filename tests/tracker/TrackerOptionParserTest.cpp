@@ -10,7 +10,6 @@
 
 #include "TrackerTestSupport.h"
 #include "tracker/CTraCommonH.h"
-#include "tracker/PoseTransform.h"
 
 namespace {
 
@@ -78,12 +77,20 @@ void expectUntouched(const CTraCommonH& s) {
     }
 }
 
+// The offset kind keeps its vector in column 3 and nothing else (the diagonal is 0 too);
+// a transform without rotation is the identity with the vector in row 3.
+Matrix4 offsetMatrix(float x, float y, float z) {
+    return {{0, 0, 0, x, 0, 0, 0, y, 0, 0, 0, z, 0, 0, 0, 0}};
+}
+Matrix4 translationTransform(float x, float y, float z) {
+    return {{1, 0, 0, 0, 0, 1, 0, 0, 0, 0, 1, 0, x, y, z, 1}};
+}
+
 Check offsetIs(float x, float y, float z) {
     return [=](const CTraCommonH& s) {
         EXPECT_TRUE(s.transmitterOffsetSet);
-        expectMatrixNear(s.transmitterOffset, makeOffsetMatrix(x, y, z));
-        expectMatrixNear(s.transmitterTransform,
-                         makeTransform(kIdentityMatrix, s.transmitterOffset));
+        expectMatrixNear(s.transmitterOffset, offsetMatrix(x, y, z));
+        expectMatrixNear(s.transmitterTransform, translationTransform(x, y, z));
         EXPECT_FLOAT_EQ(s.transmitterOffset.at(0, 3), x);
         EXPECT_FLOAT_EQ(s.transmitterOffset.at(1, 3), y);
         EXPECT_FLOAT_EQ(s.transmitterOffset.at(2, 3), z);
@@ -98,7 +105,10 @@ Check sensorOffsetIs(uint32_t id, float x, float y, float z) {
         EXPECT_FLOAT_EQ(row.sensorOffset.at(0, 3), x);
         EXPECT_FLOAT_EQ(row.sensorOffset.at(1, 3), y);
         EXPECT_FLOAT_EQ(row.sensorOffset.at(2, 3), z);
-        expectMatrixNear(row.sensorTransform, makeTransform(kIdentityMatrix, row.sensorOffset),
+        // The transform carries the stored offset exactly (checked against x, y, z above).
+        expectMatrixNear(row.sensorTransform,
+                         translationTransform(row.sensorOffset.at(0, 3), row.sensorOffset.at(1, 3),
+                                              row.sensorOffset.at(2, 3)),
                          0.0f);
     };
 }
@@ -199,7 +209,9 @@ const ParserCase kCases[] = {
      [](const CTraCommonH& s) {
          EXPECT_TRUE(s.transmitterRotationSet);
          EXPECT_FALSE(s.transmitterOffsetSet);
-         expectMatrixNear(s.transmitterRotation, makeAxisAngleMatrix(0, 1, 0, 90), 0.0f);
+         // A quarter turn about y: x goes to -z, z to x (the rotation kind has 0 at [3][3]).
+         expectMatrixNear(s.transmitterRotation,
+                          {{0, 0, -1, 0, 0, 1, 0, 0, 1, 0, 0, 0, 0, 0, 0, 0}}, 1e-6f);
          expectMatrixNear(s.transmitterTransform,
                           {{0, 0, -1, 0, 0, 1, 0, 0, 1, 0, 0, 0, 0, 0, 0, 1}}, 1e-6f);
      }},
@@ -356,7 +368,9 @@ const ParserCase kCases[] = {
      [](const CTraCommonH& s) {
          const TrackerEntry& row = *s.tracker(2);
          EXPECT_TRUE(row.sensorRotationSet && row.sensorOffsetSet);
-         expectMatrixNear(row.sensorRotation, makeAxisAngleMatrix(0, 0, 1, 90), 0.0f);
+         // A quarter turn about z: x goes to y, y to -x.
+         expectMatrixNear(row.sensorRotation, {{0, 1, 0, 0, -1, 0, 0, 0, 0, 0, 1, 0, 0, 0, 0, 0}},
+                          1e-6f);
          expectMatrixNear(row.sensorTransform, {{0, 1, 0, 0, -1, 0, 0, 0, 0, 0, 1, 0, 1, 2, 3, 1}},
                           1e-6f);
      }},
