@@ -28,6 +28,30 @@ bool marksRecordsOneToEight(uint32_t mask) {
     return bytes[0] == 0 && bytes[1] == 0 && bytes[2] == 0 && bytes[3] == 0xFF;
 }
 
+// The counter sees the device's own allocations: making the device allocates it, and init
+// its settings, all through the operator new that the guards below count.
+TEST(CycleAllocationControl, TheDevicesOwnAllocationsAreCounted) {
+    SleepRecorder sleeps;
+    Host host;
+    ConfigTable config;
+    config.add("wands 1 1 1 1 1 1 1 1");
+    CMessageH printer = quietPrinter("host", 0);
+    OutputCapture output;
+    testhost::startCountingAllocations();
+    CBase* device = createDev(config.get(), &printer);
+    const uint64_t made = testhost::stopCountingAllocations();
+    ASSERT_NE(device, nullptr);
+    DeviceInitInfo info = host.info();
+    testhost::startCountingAllocations();
+    const int32_t initResult = device->init(&info);
+    const uint64_t initialised = testhost::stopCountingAllocations();
+    EXPECT_EQ(initResult, 1);
+    EXPECT_GE(made, 1u) << "createDev";
+    EXPECT_GE(initialised, 1u) << "init";
+    device->stop();
+    deleteDev(device);
+}
+
 struct AllocationCase {
     const char* name;
     int32_t debugLevel;

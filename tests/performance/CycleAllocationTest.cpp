@@ -22,24 +22,6 @@ using testhost::stopCountingAllocations;
 
 constexpr int kCountedCycles = 50;
 
-volatile std::size_t keptSize = 0;
-
-// The counter is really the process's operator new: a vector of it counts.
-TEST(AllocationCounterTest, CountsAnAllocationOfThisProcess) {
-    startCountingAllocations();
-    std::vector<char> block(static_cast<std::size_t>(100) + keptSize);
-    keptSize = block.size();
-    const uint64_t counted = stopCountingAllocations();
-    EXPECT_EQ(counted, 1u);
-
-    startCountingAllocations();
-    pauseAllocationCount();
-    std::vector<char> paused(static_cast<std::size_t>(100) + keptSize);
-    resumeAllocationCount();
-    keptSize = paused.size();
-    EXPECT_EQ(stopCountingAllocations(), 0u);
-}
-
 struct AllocationCase {
     const char* name;
     Motion motion;

@@ -17,6 +17,7 @@
 #include <string>
 #include <vector>
 
+#include "driver/PluginEntry.h"
 #include "driver/vendor/IsdApi.h"
 #include "driver/vendor/VendorLibrary.h"
 #include "platform/ByteOrder.h"
@@ -94,6 +95,20 @@ uint32_t countMarks(uint32_t mask) {
     uint32_t marks = 0;
     for (; value != 0; value &= value - 1) ++marks;
     return marks;
+}
+
+// The counter sees the device's own allocations (createDev allocates the device) through
+// the operator new that the soak counts. No init: the soak loads the vendor library first.
+TEST(Soak, TheDevicesOwnAllocationsAreCounted) {
+    ConfigTable config;
+    config.add("wands 1 1 0 0 0 0 0 0");
+    CMessageH printer = quietPrinter("host");
+    testhost::startCountingAllocations();
+    CBase* device = createDev(config.get(), &printer);
+    const uint64_t made = testhost::stopCountingAllocations();
+    ASSERT_NE(device, nullptr);
+    deleteDev(device);
+    EXPECT_GE(made, 1u);
 }
 
 TEST(Soak, HundredThousandCyclesAllocateNothingAfterTheFirst) {
