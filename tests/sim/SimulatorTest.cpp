@@ -1,5 +1,6 @@
 // The simulator where the driver's tests rely on it: scenario errors, the default unit,
 // the data stream, the fault switches and the journal.
+#include <cmath>
 #include <cstdio>
 #include <cstring>
 #include <fstream>
@@ -228,6 +229,86 @@ TEST_F(SimTest, MotionIsAFunctionOfTheSampleCounter) {
     EXPECT_EQ(samples[45], samples[5]);
     EXPECT_NE(samples[5], samples[6]);
     EXPECT_NE(samples[5], samples[25]);
+}
+
+// --- Time -----------------------------------------------------------------------------
+
+float unitTime(int32_t handle) {
+    float seconds = -1.0f;
+    EXPECT_EQ(SimTest::isd().getTime(handle, &seconds), 1);
+    return seconds;
+}
+
+// Without a clock, a unit's time is its sample counter over 100: data calls and samples
+// added by the control interface count, and each unit has its own counter.
+TEST_F(SimTest, TimeIsTheSampleCounterOverAHundred) {
+    struct Step {
+        int dataCalls;     // ISD_GetData calls on the first unit before the reading
+        int32_t advanced;  // samples added to the first unit before the reading
+        float seconds;     // its time then: the counter so far / 100
+    };
+    const Step steps[] = {{0, 0, 0.0f},    {1, 0, 0.01f}, {2, 0, 0.03f},
+                          {0, 250, 2.53f}, {47, 0, 3.0f}, {0, 100000, 1003.0f}};
+    const int32_t first = openWith("stations 1\nactive 1\nmotion 1 40 0.5 0.4 0.3 90 30 20\n");
+    const int32_t second = isd().openTracker(nullptr, 0, 0, 0);
+    ASSERT_GT(second, 0);
+    for (const Step& step : steps) {
+        SCOPED_TRACE(testing::Message()
+                     << step.dataCalls << " calls, " << step.advanced << " added");
+        for (int i = 0; i < step.dataCalls; ++i) getData(first);
+        if (step.advanced > 0) {
+            ASSERT_EQ(sim().control().advance(first, step.advanced), 1);
+        }
+        EXPECT_FLOAT_EQ(unitTime(first), step.seconds);
+    }
+    EXPECT_EQ(unitTime(second), 0.0f) << "the second unit made no sample";
+    getData(second);
+    EXPECT_FLOAT_EQ(unitTime(second), 0.01f);
+    // Reading the time is no sample.
+    EXPECT_FLOAT_EQ(unitTime(second), 0.01f);
+
+    float seconds = -1.0f;
+    EXPECT_EQ(isd().getTime(second + 1, &seconds), 0);
+    EXPECT_EQ(isd().getTime(first, nullptr), 0);
+    EXPECT_EQ(seconds, -1.0f);
+}
+
+// With "timebase clock <rate>" the unit's time is the wall time since its open and its
+// sample counter rate times that. The counter is read back from a motion so slow that
+// the x position is sin(2 pi n / period) for small n; both are checked against monotonic
+// readings taken around the open and around the calls (the simulator reads the same
+// system clock).
+TEST_F(SimTest, ClockTimebaseFollowsWallTime) {
+    constexpr double kRate = 1000.0;     // samples per second
+    constexpr double kPeriod = 1000000;  // samples
+    const auto now = [] { return static_cast<double>(platform::monotonicMicroseconds()) / 1e6; };
+    std::string error;
+    ASSERT_TRUE(sim().loadScenario(
+        "stations 1\nactive 1\nmotion 1 1000000 1 0 0 0 0 0\ntimebase clock 1000\n", &error))
+        << error;
+    const double beforeOpen = now();
+    const int32_t handle = isd().openTracker(nullptr, 0, 0, 0);
+    const double afterOpen = now();
+    ASSERT_GT(handle, 0);
+    platform::sleepMilliseconds(50);
+
+    const double beforeData = now();
+    const Block block = getData(handle);
+    const float seconds = unitTime(handle);
+    const double afterData = now();
+
+    const double x = isd::readFloat(station(block, 1), isd::kPositionOffset);
+    const double sample = std::round(std::asin(x) * kPeriod / (2 * 3.141592653589793));
+    EXPECT_GE(sample, std::floor((beforeData - afterOpen) * kRate));
+    EXPECT_LE(sample, std::floor((afterData - beforeOpen) * kRate));
+    EXPECT_GE(sample, 45.0) << "50 ms at 1000 samples a second";
+    // The time is the float of the seconds since the open.
+    EXPECT_GE(seconds, static_cast<float>(beforeData - afterOpen) * 0.9999f);
+    EXPECT_LE(seconds, static_cast<float>(afterData - beforeOpen) * 1.0001f);
+    EXPECT_GE(seconds, 0.045f);
+    // Added samples move the counter, not the clock's time.
+    ASSERT_EQ(sim().control().advance(handle, 100000), 1);
+    EXPECT_LT(unitTime(handle), 1000.0f);
 }
 
 TEST_F(SimTest, HeadingResetMakesThePresentAzimuthZero) {
