@@ -8,6 +8,7 @@
 
 #include "controller/CConCommonH.h"
 #include "driver/VADizav.h"
+#include "driver/vendor/VendorLibrary.h"
 #include "frame/CConfigH.h"
 #include "frame/CDataStorage.h"
 #include "platform/Platform.h"
@@ -113,6 +114,8 @@ int32_t VADizav::initialise(DeviceInitInfo* info) {
         std::cout << port;
         endMessageLine();
     }
+    // Should this open load the vendor library, its loader reports with the device's switches.
+    isd::reportLoadingTo(printer);
     trackerHandle = ISD_OpenTracker(nullptr, port, 0, static_cast<int32_t>(verbose));
     if (printer->isDebugOn()) {
         printer->debug("VADizav: ISD_OpenTracker() returned: ", false);

@@ -2,7 +2,8 @@
 // (libisense.so elsewhere) and the byte layout of the records the driver and the
 // simulator exchange through them.
 //
-// Every entry point is extern "C", cdecl and exported undecorated. Every integer and
+// Every entry point is extern "C", cdecl and exported undecorated (a vendor build of the
+// library may be stdcall instead, which the forwarders accept too). Every integer and
 // boolean is a 32-bit signed word; "true" is any non-zero result. Records are plain byte
 // arrays in the machine's own byte order; use the accessors at the end of this file.
 #pragma once
@@ -106,63 +107,76 @@ inline void writeInt16(void* record, std::size_t offset, int16_t value) {
 
 // --- The twenty entry points ----------------------------------------------------------------
 // The driver calls the first group; the plug-in forwards all of them.
+//
+// Declared exported and cdecl. The simulator is also built, for the tests, the two other
+// ways a vendor may build its library on 32-bit Windows: TRACK_ISD_CALL as TRACK_STDCALL,
+// with TRACK_ISD_EXPORT as it is (decorated names) or empty with a module definition file
+// exporting the plain names (tests/sim/CMakeLists.txt).
+#ifndef TRACK_ISD_EXPORT
+#define TRACK_ISD_EXPORT TRACK_EXPORT
+#endif
+#ifndef TRACK_ISD_CALL
+#define TRACK_ISD_CALL TRACK_CDECL
+#endif
+
 extern "C" {
 
 // Opens the unit on commPort (0: the first unit found). Handle > 0 on success, 0 on failure.
-TRACK_EXPORT int32_t TRACK_CDECL ISD_OpenTracker(void* parentWindow, int32_t commPort,
-                                                 int32_t infoScreen, int32_t verbose);
+TRACK_ISD_EXPORT int32_t TRACK_ISD_CALL ISD_OpenTracker(void* parentWindow, int32_t commPort,
+                                                        int32_t infoScreen, int32_t verbose);
 // Opens every unit found; writes up to isd::kMaxUnits handles (0 in unused places) into
 // handles. Returns the number of units opened (0 when none).
-TRACK_EXPORT int32_t TRACK_CDECL ISD_OpenAllTrackers(void* parentWindow, int32_t* handles,
-                                                     int32_t infoScreen, int32_t verbose);
+TRACK_ISD_EXPORT int32_t TRACK_ISD_CALL ISD_OpenAllTrackers(void* parentWindow, int32_t* handles,
+                                                            int32_t infoScreen, int32_t verbose);
 // Closes the unit; true on success.
-TRACK_EXPORT int32_t TRACK_CDECL ISD_CloseTracker(int32_t handle);
+TRACK_ISD_EXPORT int32_t TRACK_ISD_CALL ISD_CloseTracker(int32_t handle);
 // Sets *count to the number of open units and returns true.
-TRACK_EXPORT int32_t TRACK_CDECL ISD_NumOpenTrackers(int32_t* count);
+TRACK_ISD_EXPORT int32_t TRACK_ISD_CALL ISD_NumOpenTrackers(int32_t* count);
 // Fills an isd::kCommInfoSize record with the unit's communication settings.
-TRACK_EXPORT int32_t TRACK_CDECL ISD_GetCommInfo(int32_t handle, void* record);
+TRACK_ISD_EXPORT int32_t TRACK_ISD_CALL ISD_GetCommInfo(int32_t handle, void* record);
 // Fills a tracker configuration record (at least isd::kTrackerConfigSize bytes).
-TRACK_EXPORT int32_t TRACK_CDECL ISD_GetTrackerConfig(int32_t handle, void* record,
-                                                      int32_t verbose);
+TRACK_ISD_EXPORT int32_t TRACK_ISD_CALL ISD_GetTrackerConfig(int32_t handle, void* record,
+                                                             int32_t verbose);
 // Writes a tracker configuration record to the unit.
-TRACK_EXPORT int32_t TRACK_CDECL ISD_SetTrackerConfig(int32_t handle, const void* record,
-                                                      int32_t verbose);
+TRACK_ISD_EXPORT int32_t TRACK_ISD_CALL ISD_SetTrackerConfig(int32_t handle, const void* record,
+                                                             int32_t verbose);
 // Fills a 96-byte station configuration record of station 1 to 8.
-TRACK_EXPORT int32_t TRACK_CDECL ISD_GetStationConfig(int32_t handle, void* record, int32_t station,
-                                                      int32_t verbose);
+TRACK_ISD_EXPORT int32_t TRACK_ISD_CALL ISD_GetStationConfig(int32_t handle, void* record,
+                                                             int32_t station, int32_t verbose);
 // Writes a 96-byte station configuration record of station 1 to 8.
-TRACK_EXPORT int32_t TRACK_CDECL ISD_SetStationConfig(int32_t handle, const void* record,
-                                                      int32_t station, int32_t verbose);
+TRACK_ISD_EXPORT int32_t TRACK_ISD_CALL ISD_SetStationConfig(int32_t handle, const void* record,
+                                                             int32_t station, int32_t verbose);
 // Fills the isd::kDataBlockSize data block with the latest record of every station.
-TRACK_EXPORT int32_t TRACK_CDECL ISD_GetData(int32_t handle, void* block);
+TRACK_ISD_EXPORT int32_t TRACK_ISD_CALL ISD_GetData(int32_t handle, void* block);
 // Fills an isd::kCameraDataSize block with the stations' camera data.
-TRACK_EXPORT int32_t TRACK_CDECL ISD_GetCameraData(int32_t handle, void* block);
+TRACK_ISD_EXPORT int32_t TRACK_ISD_CALL ISD_GetCameraData(int32_t handle, void* block);
 // Sends a NUL-terminated command text to the unit; true when it was sent.
-TRACK_EXPORT int32_t TRACK_CDECL ISD_SendScript(int32_t handle, const char* text);
+TRACK_ISD_EXPORT int32_t TRACK_ISD_CALL ISD_SendScript(int32_t handle, const char* text);
 // Sets the station's current heading as heading zero.
-TRACK_EXPORT int32_t TRACK_CDECL ISD_ResetHeading(int32_t handle, int32_t station);
+TRACK_ISD_EXPORT int32_t TRACK_ISD_CALL ISD_ResetHeading(int32_t handle, int32_t station);
 // Sets (set non-zero) or clears the station's boresight at its current orientation.
-TRACK_EXPORT int32_t TRACK_CDECL ISD_Boresight(int32_t handle, int32_t station, int32_t set);
+TRACK_ISD_EXPORT int32_t TRACK_ISD_CALL ISD_Boresight(int32_t handle, int32_t station, int32_t set);
 // Boresights the station to the given reference angles in degrees.
-TRACK_EXPORT int32_t TRACK_CDECL ISD_BoresightReferenced(int32_t handle, int32_t station,
-                                                         float azimuth, float elevation,
-                                                         float roll);
+TRACK_ISD_EXPORT int32_t TRACK_ISD_CALL ISD_BoresightReferenced(int32_t handle, int32_t station,
+                                                                float azimuth, float elevation,
+                                                                float roll);
 // Sets *seconds to the unit's time since it was opened.
-TRACK_EXPORT int32_t TRACK_CDECL ISD_GetTime(int32_t handle, float* seconds);
+TRACK_ISD_EXPORT int32_t TRACK_ISD_CALL ISD_GetTime(int32_t handle, float* seconds);
 // Reads the unit's configuration from a file (null: the library's default file).
-TRACK_EXPORT int32_t TRACK_CDECL ISD_ConfigureFromFile(int32_t handle, const char* path);
+TRACK_ISD_EXPORT int32_t TRACK_ISD_CALL ISD_ConfigureFromFile(int32_t handle, const char* path);
 // Sends length bytes to the station's auxiliary output.
-TRACK_EXPORT int32_t TRACK_CDECL ISD_AuxOutput(int32_t handle, int32_t station,
-                                               const uint8_t* bytes, int32_t length);
+TRACK_ISD_EXPORT int32_t TRACK_ISD_CALL ISD_AuxOutput(int32_t handle, int32_t station,
+                                                      const uint8_t* bytes, int32_t length);
 // Broadcasts a data block over UDP on the given port.
-TRACK_EXPORT int32_t TRACK_CDECL ISD_UdpBroadcastData(int32_t handle, int32_t udpPort,
-                                                      const void* block);
+TRACK_ISD_EXPORT int32_t TRACK_ISD_CALL ISD_UdpBroadcastData(int32_t handle, int32_t udpPort,
+                                                             const void* block);
 // Fills the isd::kHardwareInfoSize hardware information record.
-TRACK_EXPORT int32_t TRACK_CDECL ISD_GetSystemHardwareInfo(int32_t handle, void* record);
+TRACK_ISD_EXPORT int32_t TRACK_ISD_CALL ISD_GetSystemHardwareInfo(int32_t handle, void* record);
 
 }  // extern "C"
 
-// Pointer types of the entry points, for callers that look them up at run time.
+// Pointer types of the entry points, for callers that look them up at run time. They are
+// cdecl; platform::callLibraryFunction calls a stdcall function through them soundly too.
 namespace isd {
 using OpenTrackerFn = int32_t(TRACK_CDECL*)(void*, int32_t, int32_t, int32_t);
 using OpenAllTrackersFn = int32_t(TRACK_CDECL*)(void*, int32_t*, int32_t, int32_t);
@@ -198,4 +212,26 @@ constexpr const char* kEntryPointNames[kEntryPointCount] = {
     "ISD_BoresightReferenced", "ISD_GetTime",
     "ISD_ConfigureFromFile",   "ISD_AuxOutput",
     "ISD_UdpBroadcastData",    "ISD_GetSystemHardwareInfo"};
+
+// Bytes of an entry point's arguments on 32-bit x86, where every argument is one 32-bit
+// word: the N of the names a stdcall export carries, _NAME@N and NAME@N.
+template <typename Fn>
+struct ArgumentBytes;
+template <typename... Params>
+struct ArgumentBytes<int32_t(TRACK_CDECL*)(Params...)> {
+    static constexpr int32_t value = 4 * static_cast<int32_t>(sizeof...(Params));
+};
+
+// The argument bytes of the twenty entry points, in the order of kEntryPointNames.
+constexpr int32_t kEntryPointArgumentBytes[kEntryPointCount] = {
+    ArgumentBytes<OpenTrackerFn>::value,         ArgumentBytes<OpenAllTrackersFn>::value,
+    ArgumentBytes<CloseTrackerFn>::value,        ArgumentBytes<NumOpenTrackersFn>::value,
+    ArgumentBytes<GetCommInfoFn>::value,         ArgumentBytes<GetTrackerConfigFn>::value,
+    ArgumentBytes<SetTrackerConfigFn>::value,    ArgumentBytes<GetStationConfigFn>::value,
+    ArgumentBytes<SetStationConfigFn>::value,    ArgumentBytes<GetDataFn>::value,
+    ArgumentBytes<GetCameraDataFn>::value,       ArgumentBytes<SendScriptFn>::value,
+    ArgumentBytes<ResetHeadingFn>::value,        ArgumentBytes<BoresightFn>::value,
+    ArgumentBytes<BoresightReferencedFn>::value, ArgumentBytes<GetTimeFn>::value,
+    ArgumentBytes<ConfigureFromFileFn>::value,   ArgumentBytes<AuxOutputFn>::value,
+    ArgumentBytes<UdpBroadcastDataFn>::value,    ArgumentBytes<GetSystemHardwareInfoFn>::value};
 }  // namespace isd

@@ -1,7 +1,9 @@
 #include "driver/vendor/VendorLibrary.h"
 
+#include <iostream>
 #include <thread>
 
+#include "driver/vendor/EntryPointLookup.h"
 #include "driver/vendor/IsdApi.h"
 
 #ifndef TRACK_ISD_LIBRARY_NAME
@@ -23,6 +25,10 @@ bool setLoaderCalls(const LoaderCalls* calls) {
 
 bool vendorLibraryLoaded() { return VendorLibrary::instance().loaded(); }
 
+void reportLoadingTo(const CMessageH* printer) {
+    VendorLibrary::instance().reportLoadingTo(printer);
+}
+
 void unloadVendorLibrary() { VendorLibrary::instance().unload(); }
 
 VendorLibrary& VendorLibrary::instance() {
@@ -39,11 +45,19 @@ bool VendorLibrary::setLoaderCalls(const LoaderCalls* replacement) {
     return true;
 }
 
+void VendorLibrary::reportLoadingTo(const CMessageH* printer) {
+    std::lock_guard<std::mutex> guard(mutex);
+    reporting = printer != nullptr;
+    if (printer == nullptr) return;
+    reportPrinter = *printer;
+    reportPrinter.setComponentLevel(3);  // a component of the device, as the other loader
+}
+
 int32_t VendorLibrary::close(int32_t handle) {
     std::lock_guard<std::mutex> guard(mutex);
     void* address = entry(Entry::CloseTracker);
     if (address == nullptr) return 0;
-    const int32_t result = toFunction<CloseTrackerFn>(address)(handle);
+    const int32_t result = platform::callLibraryFunction<CloseTrackerFn>(address, handle);
     releaseIfNoneOpen();
     return result;
 }
@@ -53,8 +67,19 @@ bool VendorLibrary::ensureLoaded() {
     if (calls.load == nullptr) calls = kPlatformCalls;
     platform::LibraryHandle handle = calls.load(vendorLibraryName());
     if (handle == nullptr) return false;
+    const bool report = reporting && reportPrinter.isDebugOn();
     for (int32_t slot = 0; slot < kSlots; ++slot) {
-        entries[slot].store(calls.find(handle, kEntryPointNames[slot]), std::memory_order_release);
+        const FoundEntryPoint found = findEntryPoint(calls.find, handle, kEntryPointNames[slot],
+                                                     kEntryPointArgumentBytes[slot]);
+        entries[slot].store(found.address, std::memory_order_release);
+        if (!report) continue;
+        reportPrinter.debug("VendorLibrary: ", false);
+        if (found.address != nullptr) {
+            std::cout << kEntryPointNames[slot] << " found as " << found.name << '.';
+        } else {
+            std::cout << kEntryPointNames[slot] << " not found.";
+        }
+        endMessageLine();
     }
     library.store(handle, std::memory_order_release);
     return true;
@@ -71,7 +96,7 @@ void VendorLibrary::releaseIfNoneOpen() {
     // Without the count we cannot tell whether a tracker is still open: keep the library.
     if (address == nullptr) return;
     int32_t open = 0;
-    if (toFunction<NumOpenTrackersFn>(address)(&open) == 0 || open > 0) return;
+    if (platform::callLibraryFunction<NumOpenTrackersFn>(address, &open) == 0 || open > 0) return;
     release();
 }
 

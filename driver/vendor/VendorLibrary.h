@@ -1,12 +1,14 @@
 // The vendor client library as the forwarders see it: loaded by bare name on the first
-// open, every entry point looked up once, released after the last close.
+// open, every entry point looked up once (under its plain or its stdcall names), called
+// soundly whether it is cdecl or stdcall, released after the last close.
 #pragma once
 
 #include <atomic>
 #include <cstdint>
-#include <cstring>
 #include <mutex>
 
+#include "frame/CMessageH.h"
+#include "platform/LibraryCall.h"
 #include "platform/Platform.h"
 
 namespace isd {
@@ -53,6 +55,11 @@ bool setLoaderCalls(const LoaderCalls* calls);
 // True while the forwarders hold the vendor library.
 bool vendorLibraryLoaded();
 
+// The printer whose copy reports the next loads of the library (null: none): with DEBUG on,
+// one line per entry point with the name it was found under, or that it was not found. The
+// device hands its printer over before it opens the unit.
+void reportLoadingTo(const CMessageH* printer);
+
 // Releases the library whatever the vendor reports: for a library that cannot tell how many
 // trackers are open (no ISD_NumOpenTrackers), which the forwarders otherwise keep, and for
 // tests. Every handle of the library is invalid afterwards.
@@ -90,7 +97,7 @@ public:
         InFlight mark(inFlight);
         void* address = entries[static_cast<int32_t>(slot)].load();
         if (address == nullptr) return 0;
-        return toFunction<Fn>(address)(args...);
+        return platform::callLibraryFunction<Fn>(address, args...);
     }
 
     // The entry point in slot, or null (valid only while the library stays loaded).
@@ -100,6 +107,7 @@ public:
 
     bool loaded() const { return library.load(std::memory_order_acquire) != nullptr; }
     bool setLoaderCalls(const LoaderCalls* calls);
+    void reportLoadingTo(const CMessageH* printer);
     void unload();
 
 private:
@@ -116,20 +124,14 @@ private:
         std::atomic<int32_t>& counter;
     };
 
-    template <typename Fn>
-    static Fn toFunction(void* address) {
-        static_assert(sizeof(Fn) == sizeof(void*), "entry points are plain addresses");
-        Fn function;
-        std::memcpy(&function, &address, sizeof function);
-        return function;
-    }
-
     bool ensureLoaded();       // with the lock held
     void releaseIfNoneOpen();  // with the lock held
     void release();            // with the lock held
 
     std::mutex mutex;
     LoaderCalls calls{};
+    bool reporting = false;  // loads are reported through reportPrinter
+    CMessageH reportPrinter{};
     std::atomic<platform::LibraryHandle> library{nullptr};
     std::atomic<void*> entries[kSlots] = {};
     std::atomic<int32_t> inFlight{0};

@@ -2,6 +2,7 @@
 
 #include <memory>
 
+#include "driver/vendor/VendorLibrary.h"
 #include "frame/FixedPoint.h"
 
 namespace drivertest {
@@ -36,6 +37,10 @@ void DriverTest::TearDown() {
         deleteDev(device);
         device = nullptr;
     }
+    // A device deleted without stop leaves its unit open and the library loaded; every test
+    // starts with the library to be loaded afresh, whatever ran before it.
+    isd::unloadVendorLibrary();
+    isd::reportLoadingTo(nullptr);
     sim().reset();
 }
 

@@ -2,6 +2,7 @@
 // discovery, the settings and the room reserved in the host's storages.
 #include <algorithm>
 
+#include "driver/vendor/IsdApi.h"
 #include "tests/driver/DriverFixture.h"
 
 namespace drivertest {
@@ -257,17 +258,25 @@ TEST_F(InitTest, DebugOutputNamesTheStepsAndWaitsTwiceAfterOpening) {
     hostPrinter.debugLevel = 1;
     ASSERT_EQ(createAndInit(), 1);
     const std::vector<std::string> debug = messages("DEBUG");
-    const std::vector<std::string> expectedStart = {
+    std::vector<std::string> expectedStart = {
         "VADizav: \"init\" called.",
         "VADizav: Attempting to open port: 0",
-        "VADizav: ISD_OpenTracker() returned: 1",
-        "VADizav: ISD_GetTrackerConfig() returned successfully.",
-        "VADizav: ISD_GetSystemHardwareInfo() returned successfully.",
-        "VADizav: max available stations: 2",
-        "VADizav: TrackerType: ISD_PRECISION_SERIES but not ISD_ICUBE2 or ISD_ICUBE2_PRO",
-        "VADizav: Station: 1 is inactive",
-        "VADizav: Station: 2 is active",
     };
+    // The open loads the vendor library, whose loader says where it found each entry point.
+    for (const char* name : isd::kEntryPointNames) {
+        expectedStart.push_back(std::string("VendorLibrary: ") + name + " found as " + name + ".");
+    }
+    expectedStart.insert(
+        expectedStart.end(),
+        {
+            "VADizav: ISD_OpenTracker() returned: 1",
+            "VADizav: ISD_GetTrackerConfig() returned successfully.",
+            "VADizav: ISD_GetSystemHardwareInfo() returned successfully.",
+            "VADizav: max available stations: 2",
+            "VADizav: TrackerType: ISD_PRECISION_SERIES but not ISD_ICUBE2 or ISD_ICUBE2_PRO",
+            "VADizav: Station: 1 is inactive",
+            "VADizav: Station: 2 is active",
+        });
     ASSERT_GE(debug.size(), expectedStart.size());
     EXPECT_EQ(std::vector<std::string>(debug.begin(), debug.begin() + expectedStart.size()),
               expectedStart);

@@ -5,6 +5,7 @@
 #include <cstring>
 
 #include "driver/vendor/IsdApi.h"
+#include "driver/vendor/VendorLibrary.h"
 
 namespace {
 
@@ -73,3 +74,6 @@ int32_t TRACK_CDECL ISD_SendScript(int32_t, const char*) { return 1; }
 int32_t TRACK_CDECL ISD_ResetHeading(int32_t, int32_t) { return 1; }
 
 }  // extern "C"
+
+// No library is loaded here, so there is nothing to report.
+void isd::reportLoadingTo(const CMessageH*) {}

@@ -9,6 +9,7 @@
 #include <set>
 #include <string>
 
+#include "driver/vendor/EntryPointLookup.h"
 #include "driver/vendor/IsdApi.h"
 #include "driver/vendor/VendorLibrary.h"
 #include "tests/support/SimulatorHandle.h"
@@ -23,6 +24,9 @@ struct LoaderLog {
     std::map<std::string, int> lookUps;  // entry point name -> number of look-ups
     bool failLoad = false;               // the library "is not there"
     std::set<std::string> missing;       // entry points the library "does not export"
+    // The names the library "exports" its entry points under: plain ones, or with one of
+    // the stdcall decorations (the calls still reach the simulator's plain exports).
+    isd::NameForm exportForm = isd::NameForm::plain;
 };
 
 class ForwarderTest : public ::testing::Test {

@@ -7,6 +7,8 @@
 #include <vector>
 
 #include "tests/sim/ForwarderFixture.h"
+#include "tests/support/OutputCapture.h"
+#include "tests/support/TestHost.h"
 
 namespace simtest {
 namespace {
@@ -178,6 +180,93 @@ TEST_F(ForwarderTest, DevicesOnTwoThreadsShareTheLibrarySafely) {
     EXPECT_EQ(failures.load(), 0);
     EXPECT_FALSE(isd::vendorLibraryLoaded());
     EXPECT_EQ(sim().control().openCount(), 0);
+}
+
+// --- Entry points under stdcall names ---------------------------------------------------
+
+struct NameFormCase {
+    const char* label;
+    isd::NameForm form;
+    const char* prefix;  // of each decorated name, before the plain one
+    bool withBytes;      // "@N" after it
+};
+
+void PrintTo(const NameFormCase& c, std::ostream* out) { *out << c.label; }
+
+class ExportedNameFormTest : public ForwarderTest,
+                             public ::testing::WithParamInterface<NameFormCase> {};
+
+TEST_P(ExportedNameFormTest, EveryEntryPointIsFoundCalledAndReportedUnderTheLibrarysNames) {
+    const NameFormCase& c = GetParam();
+    countLoaderCalls();
+    log().exportForm = c.form;
+    log().missing.insert("ISD_GetCameraData");
+    const CMessageH printer = testhost::quietPrinter("host", 1);
+    isd::reportLoadingTo(&printer);
+
+    testhost::OutputCapture capture;
+    const int32_t handle = openUnit();
+    const std::vector<std::string> lines = capture.lines();
+    ASSERT_GT(handle, 0);
+
+    std::vector<std::string> expected;
+    for (int32_t slot = 0; slot < isd::kEntryPointCount; ++slot) {
+        const std::string name = isd::kEntryPointNames[slot];
+        std::string line = "host: DEBUG: VendorLibrary: " + name;
+        if (name == "ISD_GetCameraData") {
+            line += " not found.";
+        } else {
+            line += " found as " + std::string(c.prefix) + name;
+            if (c.withBytes) line += "@" + std::to_string(isd::kEntryPointArgumentBytes[slot]);
+            line += ".";
+        }
+        expected.push_back(line);
+    }
+    EXPECT_EQ(lines, expected);
+
+    unsigned char block[isd::kDataBlockSize] = {};
+    EXPECT_EQ(ISD_GetData(handle, block), 1);
+    EXPECT_EQ(ISD_GetCameraData(handle, block), 0);
+    EXPECT_EQ(ISD_CloseTracker(handle), 1);
+    EXPECT_FALSE(isd::vendorLibraryLoaded());  // the count came through the decorated name
+    EXPECT_EQ(sim().journalLinesStartingWith("ISD_GetData ").size(), 1u);
+    EXPECT_TRUE(sim().journalLinesStartingWith("ISD_GetCameraData ").empty());
+}
+
+const NameFormCase kNameFormCases[] = {
+    {"plain", isd::NameForm::plain, "", false},
+    {"microsoft_stdcall", isd::NameForm::microsoftStdcall, "_", true},
+    {"mingw_stdcall", isd::NameForm::mingwStdcall, "", true},
+};
+
+INSTANTIATE_TEST_SUITE_P(NameForms, ExportedNameFormTest, ::testing::ValuesIn(kNameFormCases),
+                         [](const ::testing::TestParamInfo<NameFormCase>& info) {
+                             return std::string(info.param.label);
+                         });
+
+TEST_F(ForwarderTest, LoadingIsReportedOnlyThroughAPrinterWithDebugOn) {
+    const CMessageH debugOff = testhost::quietPrinter("host", 0);
+    const CMessageH debugOn = testhost::quietPrinter("host", 1);
+    const struct {
+        const char* label;
+        const CMessageH* printer;
+        std::size_t lines;
+    } cases[] = {{"no printer", nullptr, 0},
+                 {"DEBUG off", &debugOff, 0},
+                 {"DEBUG on", &debugOn, isd::kEntryPointCount}};
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.label);
+        isd::reportLoadingTo(c.printer);
+        testhost::OutputCapture capture;
+        const int32_t handle = openUnit();
+        // Once loaded, a further open looks nothing up and reports nothing.
+        const int32_t second = openUnit();
+        EXPECT_EQ(capture.lines().size(), c.lines);
+        EXPECT_GT(handle, 0);
+        EXPECT_EQ(ISD_CloseTracker(handle), 1);
+        EXPECT_EQ(ISD_CloseTracker(second), 1);
+        EXPECT_FALSE(isd::vendorLibraryLoaded());
+    }
 }
 
 // --- One entry point missing from the library -------------------------------------------

@@ -95,7 +95,13 @@ std::string simulatorPath() { return TRACK_SIM_PATH; }
 
 SimulatorHandle loadSimulator() { return loadSimulator(simulatorPath()); }
 
-SimulatorHandle loadSimulator(const std::string& path) {
+SimulatorHandle loadSimulator(const std::string& path) { return SimulatorHandle::load(path, true); }
+
+SimulatorHandle loadSimulatorControl(const std::string& path) {
+    return SimulatorHandle::load(path, false);
+}
+
+SimulatorHandle SimulatorHandle::load(const std::string& path, bool withVendorEntryPoints) {
     SimulatorHandle handle;
     handle.modulePath = path;
     platform::LibraryHandle library = platform::loadLibrary(path.c_str());
@@ -121,26 +127,28 @@ SimulatorHandle loadSimulator(const std::string& path) {
     resolve(library, "isdsim_stationConfigWord", c.stationConfigWord, missing);
 
     VendorEntryPoints& v = handle.vendorFunctions;
-    resolve(library, "ISD_OpenTracker", v.openTracker, missing);
-    resolve(library, "ISD_OpenAllTrackers", v.openAllTrackers, missing);
-    resolve(library, "ISD_CloseTracker", v.closeTracker, missing);
-    resolve(library, "ISD_NumOpenTrackers", v.numOpenTrackers, missing);
-    resolve(library, "ISD_GetCommInfo", v.getCommInfo, missing);
-    resolve(library, "ISD_GetTrackerConfig", v.getTrackerConfig, missing);
-    resolve(library, "ISD_SetTrackerConfig", v.setTrackerConfig, missing);
-    resolve(library, "ISD_GetStationConfig", v.getStationConfig, missing);
-    resolve(library, "ISD_SetStationConfig", v.setStationConfig, missing);
-    resolve(library, "ISD_GetData", v.getData, missing);
-    resolve(library, "ISD_GetCameraData", v.getCameraData, missing);
-    resolve(library, "ISD_SendScript", v.sendScript, missing);
-    resolve(library, "ISD_ResetHeading", v.resetHeading, missing);
-    resolve(library, "ISD_Boresight", v.boresight, missing);
-    resolve(library, "ISD_BoresightReferenced", v.boresightReferenced, missing);
-    resolve(library, "ISD_GetTime", v.getTime, missing);
-    resolve(library, "ISD_ConfigureFromFile", v.configureFromFile, missing);
-    resolve(library, "ISD_AuxOutput", v.auxOutput, missing);
-    resolve(library, "ISD_UdpBroadcastData", v.udpBroadcastData, missing);
-    resolve(library, "ISD_GetSystemHardwareInfo", v.getSystemHardwareInfo, missing);
+    if (withVendorEntryPoints) {
+        resolve(library, "ISD_OpenTracker", v.openTracker, missing);
+        resolve(library, "ISD_OpenAllTrackers", v.openAllTrackers, missing);
+        resolve(library, "ISD_CloseTracker", v.closeTracker, missing);
+        resolve(library, "ISD_NumOpenTrackers", v.numOpenTrackers, missing);
+        resolve(library, "ISD_GetCommInfo", v.getCommInfo, missing);
+        resolve(library, "ISD_GetTrackerConfig", v.getTrackerConfig, missing);
+        resolve(library, "ISD_SetTrackerConfig", v.setTrackerConfig, missing);
+        resolve(library, "ISD_GetStationConfig", v.getStationConfig, missing);
+        resolve(library, "ISD_SetStationConfig", v.setStationConfig, missing);
+        resolve(library, "ISD_GetData", v.getData, missing);
+        resolve(library, "ISD_GetCameraData", v.getCameraData, missing);
+        resolve(library, "ISD_SendScript", v.sendScript, missing);
+        resolve(library, "ISD_ResetHeading", v.resetHeading, missing);
+        resolve(library, "ISD_Boresight", v.boresight, missing);
+        resolve(library, "ISD_BoresightReferenced", v.boresightReferenced, missing);
+        resolve(library, "ISD_GetTime", v.getTime, missing);
+        resolve(library, "ISD_ConfigureFromFile", v.configureFromFile, missing);
+        resolve(library, "ISD_AuxOutput", v.auxOutput, missing);
+        resolve(library, "ISD_UdpBroadcastData", v.udpBroadcastData, missing);
+        resolve(library, "ISD_GetSystemHardwareInfo", v.getSystemHardwareInfo, missing);
+    }
 
     if (!missing.empty()) {
         handle.failure = "the module " + path + " does not export " + missing;

@@ -79,7 +79,7 @@ public:
     SimulatorHandle(const SimulatorHandle&) = delete;
     SimulatorHandle& operator=(const SimulatorHandle&) = delete;
 
-    // True when the module was loaded and every control and vendor function was found.
+    // True when the module was loaded and every function asked for was found.
     bool isLoaded() const { return library != nullptr; }
     // Why loading failed (path and system error, or the first missing function).
     const std::string& error() const { return failure; }
@@ -103,6 +103,8 @@ public:
 
 private:
     friend SimulatorHandle loadSimulator(const std::string& path);
+    friend SimulatorHandle loadSimulatorControl(const std::string& path);
+    static SimulatorHandle load(const std::string& path, bool withVendorEntryPoints);
     platform::LibraryHandle library = nullptr;
     std::string failure;
     std::string modulePath;
@@ -117,5 +119,10 @@ std::string simulatorPath();
 // Loads the simulator from simulatorPath(), or from the given path.
 SimulatorHandle loadSimulator();
 SimulatorHandle loadSimulator(const std::string& path);
+
+// Loads a simulator module that exports its vendor entry points under other names or
+// another calling convention (the test builds of tests/sim): only its control interface is
+// resolved, and vendor() stays empty.
+SimulatorHandle loadSimulatorControl(const std::string& path);
 
 }  // namespace simtest
