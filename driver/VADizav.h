@@ -70,13 +70,9 @@ private:
     bool shutDownUnit();
 
     // --- recvData -----------------------------------------------------------------------
-    // Each builds the station's record into the work record; false when it built none.
-    bool buildControllerRecord(uint32_t station, uint32_t& recordNumber);
-    // -1: the calibration failed; 0: no record built; 1: built.
-    int32_t buildTrackerRecord(uint32_t station, uint32_t& recordNumber);
-    // Writes the work record when it changed; false when it changed and had no slot.
-    bool storeTrackerRecord(uint32_t station, uint32_t recordNumber, uint32_t* mask);
-    bool storeControllerRecord(uint32_t station, uint32_t recordNumber, uint32_t* mask);
+    // The station's record number (0: none), with its DEBUG line.
+    uint32_t controllerRecordNumber(uint32_t station) const;
+    uint32_t trackerRecordNumber(uint32_t station) const;
     void printStationIds(uint32_t station, const char* label, uint32_t recordNumber) const;
 
     // --- configure ----------------------------------------------------------------------
@@ -86,9 +82,6 @@ private:
     bool sendAlignment(const char* alignment, uint32_t waitMilliseconds, const char* doneText);
     bool caveCoordinatesOn() const;
 
-    uint8_t* stationRecord(uint32_t station) {
-        return stationData + isd::stationDataOffset(static_cast<int32_t>(station));
-    }
     // Stations 1 to this are asked: the unit's count, at most the eight the records hold.
     uint32_t stationsToAsk() const;
     uint32_t trackerType() const;
@@ -123,39 +116,4 @@ private:
     CConfigH* config;                           // the host's table; read by init only
     CTraCommonH* trackerSettings = nullptr;     // owned; when a station is active
     CConCommonH* controllerSettings = nullptr;  // owned; when a wand is enabled
-
-    // --- the cycle's memos -------------------------------------------------------------
-    // Each station's last transform: an unchanged pose is the common case and its transform
-    // most of a cycle's work. The key is the pose after calibration and the fixed position;
-    // the frames it is transformed with change only in init, which clears the memo, so the
-    // words are those the transform and the encoding would give again.
-    struct PoseMemo {
-        bool valid = false;
-        TrackerPose pose = {};
-        uint32_t words[6] = {};  // x, y, z, azim, elev, roll as stored in a TraData
-    };
-    PoseMemo poseMemo[kStations];
-    // Likewise each station's scaled valuator words, keyed by the clamped analog value; the
-    // scaling polynomials too change only in init.
-    struct ValuatorMemo {
-        bool valid = false;
-        int16_t analog = 0;
-        uint32_t word = 0;  // as stored in a ConData
-    };
-    ValuatorMemo valuatorMemo[kStations][isd::kAnalogCount];
-    // What setButton does to a station's buttons, worked out once: its rules depend only on
-    // the button order (fixed from init to init) and the record's button count and button
-    // bytes, so a cycle sets bits instead of checking the rules per button. Masks are over
-    // the four button bytes as they lie in memory.
-    struct ButtonPlan {
-        bool valid = false;
-        uint32_t buttonCount = 0;  // the record's words the plan was made for
-        uint32_t buttonBytes = 0;
-        // The bits that the unit's button j decides: those its setButton call would write
-        // and no later call writes again.
-        uint32_t unitButton[isd::kButtonCount] = {};
-        uint32_t untouched = 0;  // the bits that no call writes, which keep their values
-    };
-    ButtonPlan buttonPlan[kStations];
-    bool cycleDebugOn = false;  // the printer's DEBUG gate, read once at the start of a cycle
 };

@@ -4,6 +4,7 @@
 #include <iostream>
 
 #include "driver/VADizav.h"
+#include "driver/vendor/StationDecoder.h"
 #include "platform/Platform.h"
 #include "tracker/CTraCommonH.h"
 
@@ -96,7 +97,7 @@ bool VADizav::resetHeading() {
     const uint64_t start = platform::monotonicMicroseconds();
     for (;;) {
         ISD_GetData(trackerHandle, stationData);
-        if (stationRecord(1)[isd::kNewDataOffset] == 1) break;
+        if (decodeStation(stationData, 1).newData) break;
         if (platform::monotonicMicroseconds() - start >= kNewDataTimeoutMicroseconds) {
             printer->error("VADizav: Resetting failed.");
             return false;

@@ -94,12 +94,6 @@ int32_t VADizav::initialise(DeviceInitInfo* info) {
         trackerEnabled[s] = false;
         controllerEnabled[s] = false;
     }
-    // The cycle's memos hold results of the settings rebuilt below.
-    for (PoseMemo& memo : poseMemo) memo.valid = false;
-    for (ButtonPlan& plan : buttonPlan) plan.valid = false;
-    for (ValuatorMemo(&station)[isd::kAnalogCount] : valuatorMemo) {
-        for (ValuatorMemo& memo : station) memo.valid = false;
-    }
     // Settings of an earlier init are rebuilt, not leaked.
     delete trackerSettings;
     trackerSettings = nullptr;

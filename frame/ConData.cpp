@@ -53,3 +53,22 @@ bool setButton(ConData& record, uint32_t n, int32_t value) {
     }
     return true;
 }
+
+void setControllerLayout(ConData& record, uint32_t id, uint32_t valuatorCount,
+                         uint32_t buttonCount) {
+    record.id = platform::hostToNetwork32(id);
+    record.valuatorOffset = platform::hostToNetwork32(kValuatorOffset);
+    if (valuatorCount <= kMaxValuators) {
+        record.valuatorCount = platform::hostToNetwork32(valuatorCount);
+    }
+    const uint32_t valuatorsInUse = platform::networkToHost32(record.valuatorCount);
+    record.buttonOffset = platform::hostToNetwork32(kValuatorOffset + 4 * valuatorsInUse);
+    if (buttonCount <= kMaxButtons) record.buttonCount = platform::hostToNetwork32(buttonCount);
+}
+
+bool setValuator(ConData& record, uint32_t n, float value) {
+    const uint32_t count = platform::networkToHost32(record.valuatorCount);
+    if (n == 0 || n > count || n > kMaxValuators) return false;
+    record.valuators[n - 1] = encodeValuator(value);
+    return true;
+}

@@ -34,7 +34,17 @@ static_assert(offsetof(ConData, buttons) == 164, "ConData layout");
 static_assert(offsetof(ConData, buttonBytes) == 168, "ConData layout");
 static_assert(offsetof(ConData, clock) == 172, "ConData layout");
 
+// The value of valuatorOffset: where the valuators begin in the record.
+constexpr uint32_t kValuatorOffset = offsetof(ConData, valuators);
+
 // Equal counts, equal decoded valuators and equal button bytes (walking first's counts).
 bool sameConData(const ConData& first, const ConData& second);
+// The record's number and layout: id, valuatorOffset, valuatorCount (kept when the given
+// count exceeds 32), buttonOffset after the valuators in use, buttonCount (likewise kept).
+void setControllerLayout(ConData& record, uint32_t id, uint32_t valuatorCount,
+                         uint32_t buttonCount);
+// Stores value as valuator n (1 to the record's valuatorCount, at most 32), fixed point
+// 0.001; any other n changes nothing and gives false.
+bool setValuator(ConData& record, uint32_t n, float value);
 // Sets (value > 0) or clears button n (1 to 32) within buttonBytes and buttonCount.
 bool setButton(ConData& record, uint32_t n, int32_t value);

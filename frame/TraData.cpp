@@ -4,6 +4,7 @@
 #include <cstring>
 
 #include "frame/FixedPoint.h"
+#include "platform/ByteOrder.h"
 
 TraData::TraData()
     : id(0),
@@ -34,4 +35,15 @@ bool sameTraData(const TraData& first, const TraData& second) {
     return first.getX() == second.getX() && first.getY() == second.getY() &&
            first.getZ() == second.getZ() && first.getAzim() == second.getAzim() &&
            first.getElev() == second.getElev() && first.getRoll() == second.getRoll();
+}
+
+void setTrackerPose(TraData& record, uint32_t id, float x, float y, float z, float azim, float elev,
+                    float roll) {
+    record.id = platform::hostToNetwork32(id);
+    record.x = encodePose(x);
+    record.y = encodePose(y);
+    record.z = encodePose(z);
+    record.azim = encodePose(azim);
+    record.elev = encodePose(elev);
+    record.roll = encodePose(roll);
 }

@@ -118,6 +118,50 @@ TEST(TraDataRecord, WordsWithTheSameDecodedValueAreTheSame) {
     EXPECT_TRUE(sameTraData(first, second));
 }
 
+// The six pose words and the number in network order; the time stamp is not touched.
+TEST(TraDataRecord, SetTrackerPoseEncodesEveryWord) {
+    TraData record;
+    record.seconds = 0xAABBCCDDu;
+    setTrackerPose(record, 9, 1.5f, -2.0f, 0.125f, 180.0f, -90.0f, 45.25f);
+    EXPECT_EQ(fromNetworkWord(record.id), 9);
+    const int32_t expected[6] = {150000, -200000, 12500, 18000000, -9000000, 4525000};
+    const uint32_t words[6] = {record.x, record.y, record.z, record.azim, record.elev, record.roll};
+    for (int i = 0; i < 6; ++i) EXPECT_EQ(fromNetworkWord(words[i]), expected[i]) << i;
+    EXPECT_EQ(record.seconds, 0xAABBCCDDu);
+}
+
+TEST(ConDataRecord, ControllerLayoutKeepsCountsBeyondTheRecord) {
+    struct Case {
+        uint32_t valuators, buttons;
+        int32_t valuatorCount, buttonCount, buttonOffset;  // after a layout of 2 and 8
+    };
+    const Case cases[] = {
+        {2, 8, 2, 8, 44}, {0, 0, 0, 0, 36}, {32, 32, 32, 32, 164}, {33, 40, 2, 8, 44}};
+    for (const Case& c : cases) {
+        SCOPED_TRACE(std::to_string(c.valuators) + " " + std::to_string(c.buttons));
+        ConData record;
+        setControllerLayout(record, 2, 2, 8);
+        setControllerLayout(record, 7, c.valuators, c.buttons);
+        EXPECT_EQ(fromNetworkWord(record.id), 7);
+        EXPECT_EQ(fromNetworkWord(record.valuatorOffset), 36);
+        EXPECT_EQ(fromNetworkWord(record.valuatorCount), c.valuatorCount);
+        EXPECT_EQ(fromNetworkWord(record.buttonCount), c.buttonCount);
+        EXPECT_EQ(fromNetworkWord(record.buttonOffset), c.buttonOffset);
+    }
+}
+
+TEST(ConDataRecord, SetValuatorOnlyWithinTheValuatorsInUse) {
+    ConData record;
+    setControllerLayout(record, 1, 2, 0);
+    EXPECT_TRUE(setValuator(record, 1, 0.5f));
+    EXPECT_TRUE(setValuator(record, 2, -1.25f));
+    EXPECT_FALSE(setValuator(record, 0, 9.0f));
+    EXPECT_FALSE(setValuator(record, 3, 9.0f));
+    EXPECT_EQ(fromNetworkWord(record.valuators[0]), 500);
+    EXPECT_EQ(fromNetworkWord(record.valuators[1]), -1250);
+    EXPECT_EQ(record.valuators[2], 0u);
+}
+
 TEST(ConDataRecord, NewRecordHasCountsValuatorsAndButtonsClearedAndFourButtonBytes) {
     DirtyRecord<ConData> dirty;
     const ConData& record = *dirty.record;

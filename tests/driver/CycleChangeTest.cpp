@@ -1,7 +1,6 @@
-// The cycle reuses a station's last transform and valuator words while its calibrated pose
-// and analog values stay bit for bit the same. What it stores must still follow every
-// change of the inputs, back and forth, and a new init must not reuse results of the
-// settings before it.
+// What the cycle stores follows every change of a station's inputs, back and forth, through
+// frames, scales and a calibration that gives NaN and infinities; and a new init's settings
+// give new words for the same inputs.
 #include <cstring>
 #include <iterator>
 #include <string>
@@ -28,14 +27,14 @@ std::ostream& operator<<(std::ostream& out, const StoredWords& w) {
     return out << "| " << w.valuators[0] << ' ' << w.valuators[1] << ')';
 }
 
-struct MemoCase {
+struct ChangeCase {
     const char* name;
     bool nanCalibration;  // the calibration makes x NaN, y and z infinite in every cycle
 };
 
-void PrintTo(const MemoCase& c, std::ostream* out) { *out << c.name; }
+void PrintTo(const ChangeCase& c, std::ostream* out) { *out << c.name; }
 
-class CycleMemoTest : public DriverTest, public ::testing::WithParamInterface<MemoCase> {
+class CycleChangeTest : public DriverTest, public ::testing::WithParamInterface<ChangeCase> {
 protected:
     StoredWords stored() {
         const TraData& pose = traRecord(1);
@@ -46,7 +45,7 @@ protected:
     }
 };
 
-TEST_P(CycleMemoTest, InputsChangingBackAndForthAreStoredEveryTime) {
+TEST_P(CycleChangeTest, InputsChangingBackAndForthAreStoredEveryTime) {
     useUnit("stations 1\nactive 1\n");
     // Frames and a scale, so that each pose goes through the transform and each analog value
     // through a polynomial.
@@ -89,18 +88,18 @@ TEST_P(CycleMemoTest, InputsChangingBackAndForthAreStoredEveryTime) {
     EXPECT_FALSE(seen[0] == seen[1]);
 }
 
-INSTANTIATE_TEST_SUITE_P(Poses, CycleMemoTest,
-                         ::testing::Values(MemoCase{"Measured", false},
-                                           MemoCase{"NotANumber", true}),
-                         [](const ::testing::TestParamInfo<MemoCase>& info) {
+INSTANTIATE_TEST_SUITE_P(Poses, CycleChangeTest,
+                         ::testing::Values(ChangeCase{"Measured", false},
+                                           ChangeCase{"NotANumber", true}),
+                         [](const ::testing::TestParamInfo<ChangeCase>& info) {
                              return std::string(info.param.name);
                          });
 
-using CycleMemoInitTest = DriverTest;
+using CycleChangeInitTest = DriverTest;
 
 // A second init with new frames and scales: the same pose and analog values now give other
 // words, which are stored.
-TEST_F(CycleMemoInitTest, InitDropsWhatTheEarlierSettingsGave) {
+TEST_F(CycleChangeInitTest, InitDropsWhatTheEarlierSettingsGave) {
     useUnit("stations 1\nactive 1\npose 1 0 0 0 0 0 0\nanalog 1 255 0\n");
     config.add("cavecoord off").add("wands 1 0 0 0 0 0 0 0");
     ASSERT_EQ(createAndInit(), 1);
