@@ -1,5 +1,6 @@
 // POSIX implementation of the platform layer (Linux and other Unix systems).
 #include "platform/Platform.h"
+#include "platform/SystemClock.h"
 
 #include <dlfcn.h>
 #include <pthread.h>
@@ -85,50 +86,21 @@ void sleepMilliseconds(uint32_t milliseconds) {
 
 void setSleepHook(SleepHook hook) { sleepHook.store(hook); }
 
-namespace {
-
-// The local zone of one whole second, shared by every thread without a lock: the second's
-// low 32 bits, the standard-time offset in minutes west (bits 32 to 47), the daylight-saving
-// flag (bit 48) and a bit that says the word has been filled (bit 49).
-std::atomic<uint64_t> zoneOfSecond{0};
-static_assert(std::atomic<uint64_t>::is_always_lock_free, "the zone word needs no lock");
-constexpr uint64_t kZoneFilled = uint64_t{1} << 49;
-
-uint64_t localZone(time_t second) {
-    std::tm local{};
-    localtime_r(&second, &local);
-    // tm_gmtoff includes daylight saving; the reading carries the standard-time offset.
-    const long westSeconds = -local.tm_gmtoff + (local.tm_isdst > 0 ? 3600 : 0);
-    const auto minutesWest = static_cast<uint16_t>(static_cast<int16_t>(westSeconds / 60));
-    const uint64_t daylightSaving = local.tm_isdst > 0 ? 1 : 0;
-    return uint64_t{static_cast<uint32_t>(second)} | uint64_t{minutesWest} << 32 |
-           daylightSaving << 48 | kZoneFilled;
-}
-
-int16_t signed16(uint16_t bits) {
-    return bits <= 0x7FFF ? static_cast<int16_t>(bits) : static_cast<int16_t>(bits - 0x10000);
-}
-
-}  // namespace
-
-ClockReading readClock() {
+void readWallClock(int32_t& seconds, uint16_t& milliseconds) {
     timespec now{};
     clock_gettime(CLOCK_REALTIME, &now);
-    // The conversion to local time is most of a reading's cost, and the zone's offset and
-    // daylight saving change only at whole seconds: it runs once per second, and a change
-    // of the zone takes effect within a second.
-    uint64_t zone = zoneOfSecond.load(std::memory_order_relaxed);
-    if ((zone & kZoneFilled) == 0 ||
-        static_cast<uint32_t>(zone) != static_cast<uint32_t>(now.tv_sec)) {
-        zone = localZone(now.tv_sec);
-        zoneOfSecond.store(zone, std::memory_order_relaxed);
-    }
-    ClockReading reading{};
-    reading.seconds = static_cast<int32_t>(now.tv_sec);
-    reading.milliseconds = static_cast<uint16_t>(now.tv_nsec / 1000000L);
-    reading.minutesWest = signed16(static_cast<uint16_t>(zone >> 32));
-    reading.daylightSaving = static_cast<int16_t>((zone >> 48) & 1);
-    return reading;
+    seconds = static_cast<int32_t>(now.tv_sec);
+    milliseconds = static_cast<uint16_t>(now.tv_nsec / 1000000L);
+}
+
+void readLocalZone(int32_t second, int16_t& minutesWest, int16_t& daylightSaving) {
+    const time_t time = second;
+    std::tm local{};
+    localtime_r(&time, &local);
+    // tm_gmtoff includes daylight saving; the reading carries the standard-time offset.
+    const long westSeconds = -local.tm_gmtoff + (local.tm_isdst > 0 ? 3600 : 0);
+    minutesWest = static_cast<int16_t>(westSeconds / 60);
+    daylightSaving = local.tm_isdst > 0 ? 1 : 0;
 }
 
 bool toLocalTime(std::time_t time, std::tm& out) { return localtime_r(&time, &out) != nullptr; }

@@ -1,5 +1,6 @@
 // Win32 implementation of the platform layer (32-bit Windows, also run under Wine).
 #include "platform/Platform.h"
+#include "platform/SystemClock.h"
 
 #ifndef WIN32_LEAN_AND_MEAN
 #define WIN32_LEAN_AND_MEAN
@@ -104,53 +105,27 @@ void setSleepHook(SleepHook hook) { sleepHook.store(hook); }
 
 namespace {
 
-// The local zone of one whole second, shared by every thread without a lock: the second's
-// low 32 bits, the standard-time offset in minutes west (bits 32 to 47), the daylight-saving
-// flag (bit 48) and a bit that says the word has been filled (bit 49).
-std::atomic<uint64_t> zoneOfSecond{0};
-static_assert(std::atomic<uint64_t>::is_always_lock_free, "the zone word needs no lock");
-constexpr uint64_t kZoneFilled = uint64_t{1} << 49;
-
-// System time: 100 ns ticks since 1601-01-01, as _ftime reads it.
+// System time: 100 ns ticks since 1601-01-01.
 constexpr uint64_t kTicksPerSecond = 10000000;
 constexpr uint64_t kTicksPerMillisecond = 10000;
 constexpr uint64_t kSecondsFrom1601To1970 = 11644473600;
 
-int16_t signed16(uint16_t bits) {
-    return bits <= 0x7FFF ? static_cast<int16_t>(bits) : static_cast<int16_t>(bits - 0x10000);
-}
-
 }  // namespace
 
-ClockReading readClock() {
+void readWallClock(int32_t& seconds, uint16_t& milliseconds) {
     FILETIME now;
     GetSystemTimeAsFileTime(&now);
     const uint64_t ticks = uint64_t{now.dwHighDateTime} << 32 | now.dwLowDateTime;
-    const uint64_t second = ticks / kTicksPerSecond - kSecondsFrom1601To1970;
-    ClockReading reading{};
-    // _ftime reads the zone and daylight saving afresh every time, which costs microseconds
-    // (a server call under Wine); both change only at whole seconds, so it runs once per
-    // second, and a change of the zone takes effect within a second.
-    const uint64_t zone = zoneOfSecond.load(std::memory_order_relaxed);
-    if ((zone & kZoneFilled) == 0 || static_cast<uint32_t>(zone) != static_cast<uint32_t>(second)) {
-        _timeb full{};
-        _ftime(&full);
-        reading.seconds = static_cast<int32_t>(full.time);
-        reading.milliseconds = static_cast<uint16_t>(full.millitm);
-        reading.minutesWest = static_cast<int16_t>(full.timezone);  // standard time, as on POSIX
-        reading.daylightSaving = static_cast<int16_t>(full.dstflag != 0 ? 1 : 0);
-        const uint64_t daylightSaving = reading.daylightSaving != 0 ? 1 : 0;
-        zoneOfSecond.store(uint64_t{static_cast<uint32_t>(reading.seconds)} |
-                               uint64_t{static_cast<uint16_t>(reading.minutesWest)} << 32 |
-                               daylightSaving << 48 | kZoneFilled,
-                           std::memory_order_relaxed);
-        return reading;
-    }
-    reading.seconds = static_cast<int32_t>(second);
-    reading.milliseconds = static_cast<uint16_t>(ticks % kTicksPerSecond / kTicksPerMillisecond);
-    reading.minutesWest = signed16(static_cast<uint16_t>(zone >> 32));
-    reading.daylightSaving = static_cast<int16_t>((zone >> 48) & 1);
-    return reading;
+    seconds = static_cast<int32_t>(ticks / kTicksPerSecond - kSecondsFrom1601To1970);
+    milliseconds = static_cast<uint16_t>(ticks % kTicksPerSecond / kTicksPerMillisecond);
+}
+
+void readLocalZone(int32_t /*second*/, int16_t& minutesWest, int16_t& daylightSaving) {
+    // _ftime gives the zone in force now, which is the zone of the second just read.
+    _timeb full{};
+    _ftime(&full);
+    minutesWest = static_cast<int16_t>(full.timezone);  // standard time, as on POSIX
+    daylightSaving = full.dstflag != 0 ? 1 : 0;
 }
 
 bool toLocalTime(std::time_t time, std::tm& out) { return localtime_s(&out, &time) == 0; }

@@ -1,0 +1,40 @@
+// A clock reading, put together from the system's wall clock and its local zone.
+#include <atomic>
+#include <climits>
+
+#include "platform/Platform.h"
+#include "platform/SystemClock.h"
+
+namespace platform {
+
+namespace {
+
+// Working out the local zone is most of a reading's cost (a server call under Wine), and
+// the zone's offset and daylight saving change only at whole seconds: the zone of the last
+// second worked out is kept for the readings of that second, shared by every thread
+// without a lock. A change of the zone itself so shows within a second.
+struct ZoneOfSecond {
+    int32_t second;
+    int16_t minutesWest;
+    int16_t daylightSaving;
+};
+static_assert(std::atomic<ZoneOfSecond>::is_always_lock_free, "the zone needs no lock");
+std::atomic<ZoneOfSecond> lastZone{{INT32_MIN, 0, 0}};  // no clock reads INT32_MIN
+
+}  // namespace
+
+ClockReading readClock() {
+    ClockReading reading{};
+    readWallClock(reading.seconds, reading.milliseconds);
+    ZoneOfSecond zone = lastZone.load(std::memory_order_relaxed);
+    if (zone.second != reading.seconds) {
+        zone.second = reading.seconds;
+        readLocalZone(reading.seconds, zone.minutesWest, zone.daylightSaving);
+        lastZone.store(zone, std::memory_order_relaxed);
+    }
+    reading.minutesWest = zone.minutesWest;
+    reading.daylightSaving = zone.daylightSaving;
+    return reading;
+}
+
+}  // namespace platform
