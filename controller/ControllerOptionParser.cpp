@@ -32,9 +32,7 @@ const char* const kEmulateOptionLabel = "EmulateTracker option at line ";
 // number and end text.
 void report(const CMessageH& printer, const ConfigOption& option, const char* problem,
             const char* label, const char* end = ".") {
-    printer.error("", false);
-    std::cout << problem << label << option.lineNumber << end;
-    endMessageLine();
+    printer.errorLine("", problem, label, option.lineNumber, end);
 }
 
 bool startsWithLetter(const char* text) {

@@ -9,9 +9,7 @@
 
 VADizav::VADizav(CConfigH* hostConfig, const CMessageH* hostPrinter)
     : CBase(hostPrinter), config(hostConfig) {
-    printer->info("VERSION               : ", false);
-    std::cout << kVersion;
-    endMessageLine();
+    printer->infoLine("VERSION               : ", kVersion);
     printer->debug("VADizav: \"constructor\" called.");
     // The two lines above still carry "CBase" when the host gave no printer.
     if (hostPrinter == nullptr) printer->setName("VADizav");

@@ -65,9 +65,7 @@ bool VADizav::configureStations() {
     for (uint32_t s = 1; s <= stations; ++s) {
         const auto station = static_cast<int32_t>(s);
         if (!trackerEnabled[s - 1] && printer->isDebugOn()) {
-            printer->debug("VADizav: Station ", false);
-            std::cout << station << " is OFF";
-            endMessageLine();
+            printer->debugLine("VADizav: Station ", station, " is OFF");
         }
         uint8_t* record = stationConfigs[s - 1];
         // A station whose configuration cannot be read is left as the unit has it.
@@ -76,15 +74,10 @@ bool VADizav::configureStations() {
         isd::writeWord(record, isd::kStationWord28Offset, 1);
         isd::writeWord(record, isd::kStationControllerOffset, controllerEnabled[s - 1] ? 1 : 0);
         isd::writeWord(record, isd::kStationWord40Offset, 0);
-        if (printer->isDebugOn()) {
-            printer->debug("VADizav: Calling ISD_SetStationConfig for station: ", false);
-            std::cout << station;
-            endMessageLine();
-        }
+        printer->debugLine("VADizav: Calling ISD_SetStationConfig for station: ", station);
         if (ISD_SetStationConfig(trackerHandle, record, station, verboseArg) == 0) {
-            printer->error("VADizav: ISD_SetStationConfig() for station: ", false);
-            std::cout << station << " failed.";
-            endMessageLine();
+            printer->errorLine("VADizav: ISD_SetStationConfig() for station: ", station,
+                               " failed.");
             return false;
         }
     }

@@ -149,7 +149,5 @@ uint32_t VADizav::trackerRecordNumber(uint32_t station) const {
 
 void VADizav::printStationIds(uint32_t station, const char* label, uint32_t recordNumber) const {
     if (!printer->isDebugOn()) return;
-    printer->debug("VADizav: rawID: ", false);
-    std::cout << station << label << recordNumber;
-    endMessageLine();
+    printer->debugLine("VADizav: rawID: ", station, label, recordNumber);
 }

@@ -103,18 +103,12 @@ int32_t VADizav::initialise(DeviceInitInfo* info) {
     // Every bad option line is reported before the hardware is touched.
     if (!applyOwnOptions()) return -1;
 
-    if (printer->isDebugOn()) {
-        printer->debug("VADizav: Attempting to open port: ", false);
-        std::cout << port;
-        endMessageLine();
-    }
+    printer->debugLine("VADizav: Attempting to open port: ", port);
     // Should this open load the vendor library, its loader reports with the device's switches.
     isd::reportLoadingTo(printer);
     trackerHandle = ISD_OpenTracker(nullptr, port, 0, static_cast<int32_t>(verbose));
     if (printer->isDebugOn()) {
-        printer->debug("VADizav: ISD_OpenTracker() returned: ", false);
-        std::cout << trackerHandle;
-        endMessageLine();
+        printer->debugLine("VADizav: ISD_OpenTracker() returned: ", trackerHandle);
         platform::sleepMilliseconds(kOpenWaitMilliseconds);
     }
     if (trackerHandle <= 0) {
@@ -140,11 +134,7 @@ int32_t VADizav::initialise(DeviceInitInfo* info) {
         return failAfterOpen();
     }
     maxStations = isd::readWord(hardwareInfo, isd::kHardwareStationCountOffset);
-    if (printer->isDebugOn()) {
-        printer->debug("VADizav: max available stations: ", false);
-        std::cout << maxStations;
-        endMessageLine();
-    }
+    printer->debugLine("VADizav: max available stations: ", maxStations);
 
     if (!discoverStations()) return failAfterOpen();
     // Without a tracker station and without a wand the device would deliver nothing, and
@@ -196,17 +186,12 @@ bool VADizav::discoverStations() {
         const uint32_t stations = stationsToAsk();
         for (uint32_t s = 1; s <= stations; ++s) {
             if (!readStation(s)) {
-                printer->error("VADizav: ISD_GetStationConfig() failed for station ", false);
-                std::cout << static_cast<int32_t>(s);
-                endMessageLine();
+                printer->errorLine("VADizav: ISD_GetStationConfig() failed for station ",
+                                   static_cast<int32_t>(s));
                 return false;
             }
-            if (printer->isDebugOn()) {
-                printer->debug("VADizav: Station: ", false);
-                std::cout << static_cast<int32_t>(s) << " is "
-                          << (trackerEnabled[s - 1] ? "active" : "inactive");
-                endMessageLine();
-            }
+            printer->debugLine("VADizav: Station: ", static_cast<int32_t>(s), " is ",
+                               (trackerEnabled[s - 1] ? "active" : "inactive"));
         }
         return true;
     }

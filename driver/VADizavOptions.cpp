@@ -38,9 +38,7 @@ bool hasArgCount(const ConfigOption& option, uint32_t count, Report report) {
 
 void VADizav::reportOption(const char* reason, const char* label, uint32_t line,
                            const char* tail) const {
-    printer->error("VADizav: ", false);
-    std::cout << reason << label << line << tail;
-    endMessageLine();
+    printer->errorLine("VADizav: ", reason, label, line, tail);
 }
 
 bool VADizav::applyOwnOptions() {

@@ -22,10 +22,9 @@ bool CConfigH::checkIfConfigCompleted(const CConfigH* config, const CMessageH* p
     for (uint32_t i = 0; i < count; ++i) {
         const ConfigOption& option = config->options[i];
         if (option.consumed != 0) continue;
-        printer->error("CConfigH: Unknown option \"", false);
-        std::cout << (option.name != nullptr ? option.name : "") << "\" found at line "
-                  << option.lineNumber << ".";
-        endMessageLine();
+        printer->errorLine("CConfigH: Unknown option \"",
+                           (option.name != nullptr ? option.name : ""), "\" found at line ",
+                           option.lineNumber, ".");
         completed = false;
     }
     return completed;

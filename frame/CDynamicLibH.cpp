@@ -42,16 +42,10 @@ bool CDynamicLibH::load(const char* name) {
     if (libraryHandle != nullptr) return false;  // the loaded library stays
     libraryHandle = platform::loadLibrary(name);
     if (libraryHandle == nullptr) {
-        printer->error("CDynamicLibH: Can not load the library ", false);
-        std::cout << name;
-        endMessageLine();
+        printer->errorLine("CDynamicLibH: Can not load the library ", name);
         return false;
     }
-    if (printer->isDebugOn()) {
-        printer->debug("CDynamicLibH: ", false);
-        std::cout << name << " library loaded.";
-        endMessageLine();
-    }
+    printer->debugLine("CDynamicLibH: ", name, " library loaded.");
     return true;
 }
 

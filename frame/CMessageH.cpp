@@ -96,4 +96,6 @@ void CMessageH::print(const char (&label)[kTextField], const char* text, bool li
     if (lineEnd) endMessageLine();
 }
 
+std::ostream& messageStream() { return std::cout; }
+
 void endMessageLine() { std::cout << '\n' << std::flush; }

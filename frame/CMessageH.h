@@ -4,6 +4,7 @@
 
 #include <cstddef>
 #include <cstdint>
+#include <ostream>
 
 class CMessageH {
 public:
@@ -22,6 +23,18 @@ public:
     void error(const char* text, bool lineEnd = true) const;
     void warning(const char* text, bool lineEnd = true) const;
     void debug(const char* text, bool lineEnd = true) const;
+
+    // One message that carries values: the printer's header and text as above, then each
+    // value written to standard output as operator<< writes it, then the line end and a
+    // flush. The DEBUG form writes nothing at all while isDebugOn() is false.
+    template <typename... Values>
+    void infoLine(const char* text, const Values&... values) const;
+    template <typename... Values>
+    void errorLine(const char* text, const Values&... values) const;
+    template <typename... Values>
+    void warningLine(const char* text, const Values&... values) const;
+    template <typename... Values>
+    void debugLine(const char* text, const Values&... values) const;
 
     // The host's layout; every field is public data shared byte for byte.
     uint8_t showDate;      // prefix the local date
@@ -53,3 +66,40 @@ static_assert(offsetof(CMessageH, componentLevel) == 512, "CMessageH layout");
 
 // Ends a continued message line: a line end and a flush of standard output.
 void endMessageLine();
+
+// Standard output, where every message is written.
+std::ostream& messageStream();
+
+// Writes the values of a message line after its text and ends the line.
+template <typename... Values>
+void continueMessageLine(const Values&... values) {
+    std::ostream& out = messageStream();
+    static_cast<void>(out);  // no values: only the line end
+    ((out << values), ...);
+    endMessageLine();
+}
+
+template <typename... Values>
+void CMessageH::infoLine(const char* text, const Values&... values) const {
+    info(text, false);
+    continueMessageLine(values...);
+}
+
+template <typename... Values>
+void CMessageH::errorLine(const char* text, const Values&... values) const {
+    error(text, false);
+    continueMessageLine(values...);
+}
+
+template <typename... Values>
+void CMessageH::warningLine(const char* text, const Values&... values) const {
+    warning(text, false);
+    continueMessageLine(values...);
+}
+
+template <typename... Values>
+void CMessageH::debugLine(const char* text, const Values&... values) const {
+    if (!isDebugOn()) return;
+    debug(text, false);
+    continueMessageLine(values...);
+}

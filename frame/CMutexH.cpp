@@ -19,9 +19,7 @@ void reportFailure(const CMessageH* printer, const char* text) {
         fallback.setDefaults().setName("CMutexH");
         printer = &fallback;
     }
-    printer->error(text, false);
-    std::cout << reason;
-    endMessageLine();
+    printer->errorLine(text, reason);
 }
 
 }  // namespace

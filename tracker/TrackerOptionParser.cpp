@@ -304,16 +304,12 @@ bool CTraCommonH::updateLookUpTable(CConfigH* config) {
             break;
         case LineOutcome::OrderRefused:
             allApplied = false;
-            printer->error("", false);
-            std::cout << "Can not change the order on input connector at line " << option.lineNumber
-                      << ".";
-            endMessageLine();
+            printer->errorLine("", "Can not change the order on input connector at line ",
+                               option.lineNumber, ".");
             break;
         case LineOutcome::Failed:
             allApplied = false;
-            printer->error("", false);
-            std::cout << outcome.reason << keyword->label << option.lineNumber << ".";
-            endMessageLine();
+            printer->errorLine("", outcome.reason, keyword->label, option.lineNumber, ".");
             break;
         }
     }

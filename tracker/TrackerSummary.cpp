@@ -97,13 +97,10 @@ bool CTraCommonH::printInfo(bool printCave) const {
     }
 
     if (calib != nullptr) {
-        out.info(kCalibrationLibrary, false);
-        std::cout << " name:" << calibLibraryName;
-        endMessageLine();
+        out.infoLine(kCalibrationLibrary, " name:", calibLibraryName);
         for (uint32_t k = 0; k < calibArgCount; ++k) {
-            out.info(kBlankLabel, false);
-            std::cout << " arg[" << k << "]:" << (calibArgs[k] != nullptr ? calibArgs[k] : "");
-            endMessageLine();
+            out.infoLine(kBlankLabel, " arg[", k,
+                         "]:", (calibArgs[k] != nullptr ? calibArgs[k] : ""));
         }
     }
     return true;
