@@ -1,10 +1,10 @@
 // The device object: construction and destruction.
 #include "driver/VADizav.h"
 
-#include <cstdlib>
 #include <iostream>
 
 #include "controller/CConCommonH.h"
+#include "frame/HeapString.h"
 #include "tracker/CTraCommonH.h"
 
 VADizav::VADizav(CConfigH* hostConfig, const CMessageH* hostPrinter)
@@ -17,7 +17,7 @@ VADizav::VADizav(CConfigH* hostConfig, const CMessageH* hostPrinter)
 
 VADizav::~VADizav() {
     printer->debug("VADizav: \"destructor\" called.");
-    std::free(deviceName);
+    freeString(deviceName);
     deviceName = nullptr;
     delete trackerSettings;
     delete controllerSettings;

@@ -41,8 +41,8 @@ public:
 
     // Command texts sent to the unit; reset is false when the script is refused.
     bool reset();
-    bool setAlignment();
-    bool resetAlignment();
+    void setAlignment();
+    void resetAlignment();
 
     // The display name of a vendor model number; "Unknown" for numbers not in the table.
     static const char* trackerModelName(uint32_t model);
@@ -70,16 +70,17 @@ private:
     bool shutDownUnit();
 
     // --- recvData -----------------------------------------------------------------------
-    // The station's record number (0: none), with its DEBUG line.
-    uint32_t controllerRecordNumber(uint32_t station) const;
-    uint32_t trackerRecordNumber(uint32_t station) const;
-    void printStationIds(uint32_t station, const char* label, uint32_t recordNumber) const;
+    // The station's record number, its row's output number after the records already in the
+    // host's storage, when the station delivers such records (0: none); with its DEBUG line.
+    template <typename Entry>
+    uint32_t recordNumber(uint32_t station, const char* label, bool delivers, const Entry* entry,
+                          uint32_t outputBase) const;
 
     // --- configure ----------------------------------------------------------------------
     bool configureStations();
     bool resetHeading();
     // The alignment reset, then alignment; reported but never a failure.
-    bool sendAlignment(const char* alignment, uint32_t waitMilliseconds, const char* doneText);
+    void sendAlignment(const char* alignment, uint32_t waitMilliseconds, const char* doneText);
     bool caveCoordinatesOn() const;
 
     // Stations 1 to this are asked: the unit's count, at most the eight the records hold.
@@ -89,7 +90,7 @@ private:
     // A precision-series unit other than the InertiaCubes: its stations are asked one by one.
     bool isPrecisionSeriesWithStations() const;
 
-    char* deviceName = nullptr;              // copy of the table's device name, or none
+    char* deviceName = nullptr;              // copy of the table's device name, or none yet
     bool resetRequested = false;             // the "reset" option
     bool trackerEnabled[kStations] = {};     // the unit reports the station active
     bool controllerEnabled[kStations] = {};  // the "controller" option marks a wand

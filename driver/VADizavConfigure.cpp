@@ -115,7 +115,7 @@ bool VADizav::reset() {
     return true;
 }
 
-bool VADizav::sendAlignment(const char* alignment, uint32_t waitMilliseconds,
+void VADizav::sendAlignment(const char* alignment, uint32_t waitMilliseconds,
                             const char* doneText) {
     // The alignment is sent only over a cleared one.
     const bool sent = ISD_SendScript(trackerHandle, kAlignmentReset) != 0 &&
@@ -126,19 +126,17 @@ bool VADizav::sendAlignment(const char* alignment, uint32_t waitMilliseconds,
     }
     platform::sleepMilliseconds(waitMilliseconds);
     printer->debug(doneText);
-    return true;
 }
 
-bool VADizav::setAlignment() {
+void VADizav::setAlignment() {
     printer->debug("VADizav: Setting alignment.");
-    return sendAlignment(kCaveAlignment, kAlignmentWaitMilliseconds,
-                         "VADizav: Setting alignment done.");
+    sendAlignment(kCaveAlignment, kAlignmentWaitMilliseconds, "VADizav: Setting alignment done.");
 }
 
-bool VADizav::resetAlignment() {
+void VADizav::resetAlignment() {
     printer->debug("VADizav: Resetting alignment.");
-    return sendAlignment(kDefaultAlignment, kAlignmentResetWaitMilliseconds,
-                         "VADizav: Resetting alignment done.");
+    sendAlignment(kDefaultAlignment, kAlignmentResetWaitMilliseconds,
+                  "VADizav: Resetting alignment done.");
 }
 
 bool VADizav::start() {

@@ -93,15 +93,23 @@ int32_t VADizav::recvData(uint32_t* changeMasks, int32_t /*arg*/) {
     for (uint32_t s = 1; s <= kStations; ++s) {
         const StationSample sample = decodeStation(stationData, s);
 
-        const uint32_t controllerNumber = controllerRecordNumber(s);
+        const uint32_t controllerNumber =
+            controllerSettings == nullptr
+                ? 0
+                : recordNumber(s, " newConID: ", controllerEnabled[s - 1],
+                               controllerSettings->controller(s), controllerSettings->outputBase);
         const bool controllerBuilt = validRecordNumber(controllerNumber);
         if (controllerBuilt) {
             fillControllerRecord(sample, *controllerSettings, s, *controllerSettings->controller(s),
                                  controllerNumber, workConData);
-            printStationIds(s, " newConID: ", controllerNumber);
+            printer->debugLine("VADizav: rawID: ", s, " newConID: ", controllerNumber);
         }
 
-        const uint32_t trackerNumber = trackerRecordNumber(s);
+        const uint32_t trackerNumber =
+            trackerSettings == nullptr
+                ? 0
+                : recordNumber(s, " newTraID: ", trackerEnabled[s - 1], trackerSettings->tracker(s),
+                               trackerSettings->outputBase);
         if (validRecordNumber(trackerNumber)) {
             const float* fixedPositionFeet =
                 fixedPositionSet[s - 1] ? fixedPosition[s - 1] : nullptr;
@@ -127,27 +135,10 @@ int32_t VADizav::recvData(uint32_t* changeMasks, int32_t /*arg*/) {
     return 1;
 }
 
-uint32_t VADizav::controllerRecordNumber(uint32_t station) const {
-    if (controllerSettings == nullptr) return 0;
-    const ControllerEntry* entry = controllerSettings->controller(station);
-    const uint32_t n = controllerEnabled[station - 1] && entry != nullptr
-                           ? entry->outputId + controllerSettings->outputBase
-                           : 0;
-    printStationIds(station, " newConID: ", n);
+template <typename Entry>
+uint32_t VADizav::recordNumber(uint32_t station, const char* label, bool delivers,
+                               const Entry* entry, uint32_t outputBase) const {
+    const uint32_t n = delivers && entry != nullptr ? entry->outputId + outputBase : 0;
+    printer->debugLine("VADizav: rawID: ", station, label, n);
     return n;
-}
-
-uint32_t VADizav::trackerRecordNumber(uint32_t station) const {
-    if (trackerSettings == nullptr) return 0;
-    const TrackerEntry* entry = trackerSettings->tracker(station);
-    const uint32_t n = trackerEnabled[station - 1] && entry != nullptr
-                           ? entry->outputId + trackerSettings->outputBase
-                           : 0;
-    printStationIds(station, " newTraID: ", n);
-    return n;
-}
-
-void VADizav::printStationIds(uint32_t station, const char* label, uint32_t recordNumber) const {
-    if (!printer->isDebugOn()) return;
-    printer->debugLine("VADizav: rawID: ", station, label, recordNumber);
 }

@@ -1,7 +1,6 @@
 // init: the driver's options, opening and identifying the unit, its active stations, the
 // tracker and controller settings and the room for the device's records in the host's
 // storages.
-#include <cstdlib>
 #include <cstring>
 #include <iostream>
 #include <new>
@@ -11,6 +10,7 @@
 #include "driver/vendor/VendorLibrary.h"
 #include "frame/CConfigH.h"
 #include "frame/CDataStorage.h"
+#include "frame/HeapString.h"
 #include "platform/Platform.h"
 #include "tracker/CTraCommonH.h"
 
@@ -19,12 +19,22 @@ namespace {
 constexpr uint32_t kOpenWaitMilliseconds = 2000;
 constexpr uint32_t kConfigWaitMilliseconds = 2000;
 
-char* copyName(const char* text) {
-    if (text == nullptr) return nullptr;
-    const size_t length = std::strlen(text);
-    auto* copy = static_cast<char*>(std::malloc(length + 1));
-    if (copy != nullptr) std::memcpy(copy, text, length + 1);
-    return copy;
+enum class RecordKind { Tracker, Controller };
+
+// The device's count records of one kind follow those already in the host's storage: sets
+// the storage's number in use past them and gives the number before them. The storage
+// reports its own failures.
+uint32_t reserveRecords(CDataStorage& storage, uint32_t count, RecordKind kind) {
+    storage.lock();
+    const bool trackers = kind == RecordKind::Tracker;
+    const uint32_t before = trackers ? storage.getTraDataNumber() : storage.getConDataNumber();
+    if (trackers) {
+        storage.setTraDataNumber(before + count);
+    } else {
+        storage.setConDataNumber(before + count);
+    }
+    storage.unlock();
+    return before;
 }
 
 }  // namespace
@@ -82,8 +92,8 @@ int32_t VADizav::initialise(DeviceInitInfo* info) {
     }
     std::memcpy(&initInfo, info, sizeof initInfo);
     dataEnabled = initInfo.dataEnabled;
-    std::free(deviceName);
-    deviceName = copyName(config->deviceName);
+    freeString(deviceName);
+    deviceName = duplicateString(config->deviceName);
 
     inputConnector = true;
     configureResult = 2;
@@ -224,12 +234,8 @@ bool VADizav::createTrackerSettings() {
         printer->error("VADizav: updateLookUpTable failed");
         return false;
     }
-    // The device's records follow those already in the host's storage; the storage
-    // reports its own failures.
-    storage->lock();
-    trackerSettings->outputBase = storage->getTraDataNumber();
-    storage->setTraDataNumber(trackerSettings->outputBase + trackerSettings->outputTrackerCount);
-    storage->unlock();
+    trackerSettings->outputBase =
+        reserveRecords(*storage, trackerSettings->outputTrackerCount, RecordKind::Tracker);
     return true;
 }
 
@@ -253,10 +259,7 @@ bool VADizav::createControllerSettings() {
         printer->error("VADizav: updateLookUpTable failed");
         return false;
     }
-    storage->lock();
-    controllerSettings->outputBase = storage->getConDataNumber();
-    storage->setConDataNumber(controllerSettings->outputBase +
-                              controllerSettings->outputControllerCount);
-    storage->unlock();
+    controllerSettings->outputBase =
+        reserveRecords(*storage, controllerSettings->outputControllerCount, RecordKind::Controller);
     return true;
 }

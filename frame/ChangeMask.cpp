@@ -3,10 +3,7 @@
 
 #include "platform/ByteOrder.h"
 
-bool clearChangeMask(uint32_t& word) {
-    word = 0;
-    return true;
-}
+void clearChangeMask(uint32_t& word) { word = 0; }
 
 bool setChangeBit(uint32_t& word, uint32_t n) {
     if (n == 0 || n > 32) return false;

@@ -3,6 +3,6 @@
 
 #include <cstdint>
 
-bool clearChangeMask(uint32_t& word);
+void clearChangeMask(uint32_t& word);
 // Sets the bit of record n (1 to 32); any other n changes nothing and gives false.
 bool setChangeBit(uint32_t& word, uint32_t n);

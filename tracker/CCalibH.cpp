@@ -1,6 +1,6 @@
 #include "tracker/CCalibH.h"
 
-#include "tracker/HeapString.h"
+#include "frame/HeapString.h"
 
 CCalibH::CCalibH(const char* libraryName, const CMessageH* givenPrinter)
     : CDynamicLibH(libraryName, givenPrinter) {

@@ -1,6 +1,6 @@
 #include "tracker/CTraCommonH.h"
 
-#include "tracker/HeapString.h"
+#include "frame/HeapString.h"
 
 CTraCommonH::CTraCommonH(const CMessageH* givenPrinter) {
     if (givenPrinter != nullptr) {

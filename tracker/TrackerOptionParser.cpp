@@ -7,7 +7,7 @@
 #include "frame/CConfigH.h"
 #include "frame/ParseHelpers.h"
 #include "tracker/CTraCommonH.h"
-#include "tracker/HeapString.h"
+#include "frame/HeapString.h"
 #include "tracker/PoseTransform.h"
 
 namespace {

@@ -312,7 +312,7 @@ TEST(ChangeMask, BitsAccumulateAndFailuresLeaveTheWordAlone) {
     EXPECT_FALSE(setChangeBit(word, 33));
     EXPECT_FALSE(setChangeBit(word, 0xFFFFFFFFu));
     EXPECT_EQ(word, marked);
-    EXPECT_TRUE(clearChangeMask(word));
+    clearChangeMask(word);
     EXPECT_EQ(word, 0u);
 }
 

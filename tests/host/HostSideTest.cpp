@@ -72,8 +72,8 @@ TEST(HostSide, ControllerStorageRefusesTrackerCounts) {
 }
 
 TEST(HostSide, MarkedRecordsAreReadFromTheMaskAsTheDeviceSetsIt) {
-    uint32_t mask = 0;
-    ASSERT_TRUE(clearChangeMask(mask));
+    uint32_t mask = 0xFFFFFFFFu;
+    clearChangeMask(mask);
     for (uint32_t n : {1u, 9u, 32u}) ASSERT_TRUE(setChangeBit(mask, n));
     for (uint32_t n = 0; n <= 33; ++n) {
         SCOPED_TRACE(n);

@@ -1,4 +1,4 @@
-#include "tracker/HeapString.h"
+#include "frame/HeapString.h"
 
 #include <cstdlib>
 #include <cstring>
