@@ -8,9 +8,9 @@
 #include <string>
 #include <vector>
 
-#include "OptionTable.h"
 #include "TestPrinter.h"
 #include "controller/CConCommonH.h"
+#include "tests/support/ConfigTable.h"
 
 namespace {
 
@@ -583,13 +583,13 @@ TEST_P(ControllerOptionParser, AppliesOrReportsEachLine) {
     prepare(settings);
     prepare(untouched);
 
-    OptionTable table;
+    testhost::ConfigTable table;
     for (size_t i = 0; i < c.lines.size(); ++i) {
         table.add(lineNumber(i), c.lines[i].name, c.lines[i].args);
     }
 
     testing::internal::CaptureStdout();
-    const bool result = settings.updateLookUpTable(&table.config);
+    const bool result = settings.updateLookUpTable(table.get());
     const std::string output = testing::internal::GetCapturedStdout();
 
     EXPECT_EQ(result, c.result);
@@ -600,7 +600,7 @@ TEST_P(ControllerOptionParser, AppliesOrReportsEachLine) {
     EXPECT_EQ(output, expected);
     ASSERT_EQ(c.consumed.size(), c.lines.size());
     for (size_t i = 0; i < c.lines.size(); ++i) {
-        EXPECT_EQ(table.config.options[i].consumed, c.consumed[i]) << "line " << lineNumber(i);
+        EXPECT_EQ(table.get()->options[i].consumed, c.consumed[i]) << "line " << lineNumber(i);
     }
     if (c.check) {
         c.check(settings);
@@ -617,13 +617,13 @@ INSTANTIATE_TEST_SUITE_P(Lines, ControllerOptionParser, testing::ValuesIn(parser
 TEST(ControllerOptionParserStart, MissingTablesAreReported) {
     const CMessageH printer = quietPrinter();
     CConCommonH settings(&printer);
-    OptionTable table;
+    testhost::ConfigTable table;
     table.add(1, "valuatororder", {"1", "1"});
 
     testing::internal::CaptureStdout();
-    EXPECT_FALSE(settings.updateLookUpTable(&table.config));
+    EXPECT_FALSE(settings.updateLookUpTable(table.get()));
     EXPECT_EQ(testing::internal::GetCapturedStdout(), "VADizav: ERROR: CConCommonH: lookup Null\n");
-    EXPECT_EQ(table.config.options[0].consumed, 0);
+    EXPECT_EQ(table.get()->options[0].consumed, 0);
 
     ASSERT_TRUE(settings.allocateControllers(1, true));
     testing::internal::CaptureStdout();

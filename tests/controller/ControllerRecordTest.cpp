@@ -60,7 +60,8 @@ TEST_F(FillControllerRecord, ButtonsFollowTheirOrderAndReleasedOnesClear) {
     row().buttonOrder[2] = 0;
     row().buttonOrder[7] = 0;
     fill(sample);
-    EXPECT_EQ(record.buttons[0], 0x85) << "bits 1 and 8 are no longer written, so they keep their values";
+    EXPECT_EQ(record.buttons[0], 0x85)
+        << "bits 1 and 8 are no longer written, so they keep their values";
     sample.pressed[0] = false;
     fill(sample);
     EXPECT_EQ(record.buttons[0], 0x81);

@@ -5,9 +5,9 @@
 #include <iostream>
 #include <string>
 
-#include "OptionTable.h"
 #include "TestPrinter.h"
 #include "controller/CConCommonH.h"
+#include "tests/support/ConfigTable.h"
 
 namespace {
 
@@ -31,9 +31,9 @@ protected:
         return out;
     }
 
-    void apply(OptionTable& table) {
+    void apply(testhost::ConfigTable& table) {
         testing::internal::CaptureStdout();
-        const bool applied = settings.updateLookUpTable(&table.config);
+        const bool applied = settings.updateLookUpTable(table.get());
         const std::string reports = testing::internal::GetCapturedStdout();
         ASSERT_TRUE(applied) << reports;
     }
@@ -55,7 +55,7 @@ TEST_F(ControllerSummary, ReorderedAndScaledControllersAfterTheHostsRecords) {
     ASSERT_TRUE(settings.setController(2, 1, 2, 8));
     ASSERT_TRUE(settings.setController(5, 2, 2, 8));
     settings.outputBase = 3;
-    OptionTable table;
+    testhost::ConfigTable table;
     table.add(1, "valuatororder", {"5", "2", "1"});
     table.add(2, "valuatorscale", {"5", "[0,0,2,0.5]", "1"});
     table.add(3, "valuatorscale", {"5", "[1,-1,2,0]", "2"});
@@ -125,7 +125,7 @@ TEST_F(ControllerSummary, SingleControllerHasNoTags) {
     ASSERT_TRUE(settings.allocateControllers(1, true));
     ASSERT_TRUE(settings.setController(1, 1, 2, 8));
     settings.outputBase = 1;
-    OptionTable table;
+    testhost::ConfigTable table;
     table.add(1, "emulatetracker", {"1", "[0,0,100,0,0,0]", "2", "1", "0", "0", "0", "0", "8"});
     apply(table);
 
@@ -158,7 +158,7 @@ TEST_F(ControllerSummary, PolynomialTerms) {
         SCOPED_TRACE(c.coefficients);
         ASSERT_TRUE(settings.allocateControllers(1, true));
         ASSERT_TRUE(settings.setController(1, 1, 1, 0));
-        OptionTable table;
+        testhost::ConfigTable table;
         table.add(1, "valuatorscale", {"1", c.coefficients, "1"});
         apply(table);
         EXPECT_EQ(summary(), title(kOrderTitle) + data(" 1->1") + title(kValuatorTitle) +

@@ -3,9 +3,9 @@
 
 #include <string>
 
-#include "OptionTable.h"
 #include "TestPrinter.h"
 #include "controller/CConCommonH.h"
+#include "tests/support/ConfigTable.h"
 
 namespace {
 
@@ -86,9 +86,9 @@ TEST_F(ControllerTable, SetControllerGivesOwnOrderAndIdentityScales) {
 TEST_F(ControllerTable, SetControllerResetsOnlyTheCountedElements) {
     ASSERT_TRUE(settings.allocateControllers(1, false));
     ASSERT_TRUE(settings.setController(1, 1, 4, 8));
-    OptionTable table;
+    testhost::ConfigTable table;
     table.add(1, "valuatorscale", {"1", "3", "all"});
-    ASSERT_TRUE(settings.updateLookUpTable(&table.config));
+    ASSERT_TRUE(settings.updateLookUpTable(table.get()));
 
     ASSERT_TRUE(settings.setController(1, 2, 2, 4));
     const ControllerEntry& e = *settings.controller(1);
@@ -186,12 +186,12 @@ TEST_F(ControllerTable, ScaleValuatorAppliesTheCubic) {
     ASSERT_TRUE(settings.allocateControllers(2, true));
     ASSERT_TRUE(settings.setController(1, 1, 4, 8));
     ASSERT_TRUE(settings.setController(2, 2, 2, 8));
-    OptionTable table;
+    testhost::ConfigTable table;
     table.add(1, "valuatorscale", {"1", "[0,0,2,0.5]", "2"});
     table.add(2, "valuatorscale", {"1", "[1,0,0,0]", "3"});
     table.add(3, "valuatorscale", {"1", "[0.5,-1,0.25,2]", "4"});
     table.add(4, "valuatorscale", {"2", "-4", "1"});
-    ASSERT_TRUE(settings.updateLookUpTable(&table.config));
+    ASSERT_TRUE(settings.updateLookUpTable(table.get()));
 
     struct Case {
         uint32_t id, valuator;

@@ -10,6 +10,7 @@
 
 #include "frame/CMessageH.h"
 #include "platform/Platform.h"
+#include "tests/support/TestHost.h"
 
 namespace frametest {
 
@@ -22,14 +23,7 @@ std::string captureOutput(Action&& action) {
 }
 
 // A default printer named name whose lines carry no date, time or thread id.
-inline CMessageH quietPrinter(const char* name) {
-    CMessageH printer;
-    printer.setDefaults().setName(name);
-    printer.showDate = 0;
-    printer.showTime = 0;
-    printer.showThreadId = 0;
-    return printer;
-}
+using testhost::quietPrinter;
 
 // The local time of t formatted as the printer's header does with format.
 inline std::string stampAt(std::time_t t, const char* format) {

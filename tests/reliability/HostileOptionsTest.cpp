@@ -17,7 +17,7 @@
 #include "frame/CBase.h"
 #include "frame/CConfigH.h"
 #include "frame/FixedPoint.h"
-#include "tests/controller/OptionTable.h"
+#include "tests/support/ConfigTable.h"
 #include "tests/support/OutputCapture.h"
 #include "tests/support/SimulatorHandle.h"
 #include "tests/support/SleepHooks.h"
@@ -329,18 +329,18 @@ TEST_P(HostileTrackerOptions, GivesTheDocumentedReport) {
     settings.outputTrackerCount = 2;
     settings.caveCoordinates = true;
     settings.inputConnector = !c.outputConnector;
-    OptionTable table;
+    testhost::ConfigTable table;
     table.add(kLine, c.keyword, c.args);
 
     testing::internal::CaptureStdout();
-    const bool result = settings.updateLookUpTable(&table.config);
+    const bool result = settings.updateLookUpTable(table.get());
     const std::string output = testing::internal::GetCapturedStdout();
 
     // A line the parser applied is consumed and passes, whatever the loader said of it.
     const bool applied = c.output.empty() || c.output.find("CDynamicLibH") != std::string::npos;
     EXPECT_EQ(output, c.output);
     EXPECT_EQ(result, applied);
-    EXPECT_EQ(table.config.options[0].consumed, applied ? 1 : 0);
+    EXPECT_EQ(table.get()->options[0].consumed, applied ? 1 : 0);
     if (c.check) c.check(settings);
 }
 
@@ -583,16 +583,16 @@ TEST_P(HostileControllerOptions, GivesTheDocumentedReport) {
     for (uint32_t id = 1; id <= 4; ++id) settings.setController(id, id <= 2 ? id : 0, 2, 8);
     settings.outputControllerCount = 2;
     settings.inputConnector = !c.outputConnector;
-    OptionTable table;
+    testhost::ConfigTable table;
     table.add(kLine, c.keyword, c.args);
 
     testing::internal::CaptureStdout();
-    const bool result = settings.updateLookUpTable(&table.config);
+    const bool result = settings.updateLookUpTable(table.get());
     const std::string output = testing::internal::GetCapturedStdout();
 
     EXPECT_EQ(output, c.output);
     EXPECT_EQ(result, c.output.empty());
-    EXPECT_EQ(table.config.options[0].consumed, c.output.empty() ? 1 : 0);
+    EXPECT_EQ(table.get()->options[0].consumed, c.output.empty() ? 1 : 0);
     if (c.check) c.check(settings);
 }
 
@@ -606,15 +606,15 @@ TEST(HostileControllerOrders, LeftAloneOnTheInputConnector) {
     CConCommonH settings(&printer);
     settings.allocateControllers(2, true);
     settings.inputConnector = true;
-    OptionTable table;
+    testhost::ConfigTable table;
     for (const char* keyword : {"controllerorder", "unitorder", "order"}) {
         table.add(kLine, keyword, {kNegative, kLongWord, kEmpty});
     }
     testing::internal::CaptureStdout();
-    EXPECT_TRUE(settings.updateLookUpTable(&table.config));
+    EXPECT_TRUE(settings.updateLookUpTable(table.get()));
     EXPECT_EQ(testing::internal::GetCapturedStdout(), "");
-    for (uint32_t i = 0; i < table.config.optionCount; ++i) {
-        EXPECT_EQ(table.config.options[i].consumed, 0) << table.config.options[i].name;
+    for (uint32_t i = 0; i < table.get()->optionCount; ++i) {
+        EXPECT_EQ(table.get()->options[i].consumed, 0) << table.get()->options[i].name;
     }
 }
 
@@ -829,12 +829,12 @@ protected:
 
 TEST_P(HostileDriverOptions, GivesTheDocumentedReport) {
     const DriverCase& c = GetParam();
-    OptionTable table;
-    table.config.deviceName = "tracker1";
+    testhost::ConfigTable table;
+    table.get()->deviceName = "tracker1";
     table.add(kLine, c.keyword, c.args);
     DriverHost driver;
 
-    ASSERT_EQ(driver.init(&table.config, kUnit), c.initResult);
+    ASSERT_EQ(driver.init(table.get(), kUnit), c.initResult);
 
     const bool isPort = c.keyword == "port" || c.keyword == "serialport";
     if (isPort && c.initResult == 1) {
@@ -878,8 +878,8 @@ INSTANTIATE_TEST_SUITE_P(Values, HostileDriverOptions, testing::ValuesIn(kDriver
 TEST(HostileDriverCycle, AcceptedExtremesAreEncodedSaturated) {
     ASSERT_TRUE(DriverHost::sim().isLoaded()) << DriverHost::sim().error();
     DriverHost::sim().reset();
-    OptionTable table;
-    table.config.deviceName = "tracker1";
+    testhost::ConfigTable table;
+    table.get()->deviceName = "tracker1";
     table.add(1, "position", {"1", "3.4e38", "-3.4e38", kHexFloat});
     table.add(2, "cavecoord", {"off"});
     table.add(3, "wands", joined({"1"}, repeated("0", 7)));
@@ -887,7 +887,7 @@ TEST(HostileDriverCycle, AcceptedExtremesAreEncodedSaturated) {
     table.add(5, "valuatorscale", {"1", "[0,3.4e38,0,0]", "2"});
     DriverHost driver;
     // An InertiaCube2 keeps fixed positions; its analog values are at the two stops.
-    ASSERT_EQ(driver.init(&table.config, "type 1\nmodel 8\nstations 1\nactive 1\nanalog 1 0 255\n"),
+    ASSERT_EQ(driver.init(table.get(), "type 1\nmodel 8\nstations 1\nactive 1\nanalog 1 0 255\n"),
               1);
 
     EXPECT_EQ(driver.cycle(), 1);

@@ -12,26 +12,40 @@ ConfigTable::ConfigTable(const char* deviceName) : table_(new CConfigH{}) {
 }
 
 ConfigTable& ConfigTable::add(const std::string& line, uint32_t lineNumber) {
+    std::istringstream text(line);
+    std::vector<std::string> words;
+    for (std::string word; text >> word;) words.push_back(word);
+    add(lineNumber != 0 ? lineNumber : table_->optionCount + 1, words);
+    return *this;
+}
+
+ConfigOption& ConfigTable::add(uint32_t lineNumber, const std::vector<std::string>& words) {
+    static ConfigOption overflow;  // what a line beyond the table's 32 is written into
     const uint32_t index = table_->optionCount;
     if (index >= kMaxConfigOptions) {
         ADD_FAILURE() << "the host's table holds 32 lines";
-        return *this;
+        overflow = ConfigOption{};
+        return overflow;
     }
     ConfigOption& option = table_->options[index];
-    option.lineNumber = lineNumber != 0 ? lineNumber : index + 1;
-    std::istringstream words(line);
-    std::string word;
-    while (words >> word) {
+    option.lineNumber = lineNumber;
+    for (const std::string& word : words) {
         strings_.push_back(word);
         if (option.name == nullptr) {
             option.name = strings_.back().c_str();
         } else if (option.argCount < kMaxConfigArgs) {
-            // The host's table holds 64 arguments a line; the rest are not passed on.
             option.args[option.argCount++] = strings_.back().c_str();
         }
     }
     table_->optionCount = index + 1;
-    return *this;
+    return option;
+}
+
+ConfigOption& ConfigTable::add(uint32_t lineNumber, const std::string& keyword,
+                               const std::vector<std::string>& args) {
+    std::vector<std::string> words = {keyword};
+    words.insert(words.end(), args.begin(), args.end());
+    return add(lineNumber, words);
 }
 
 }  // namespace testhost

@@ -1,5 +1,5 @@
-// Shared helpers of the tracker tests: a deterministic printer, a host option table built
-// line by line, standard-output capture and matrix comparison.
+// Shared helpers of the tracker tests: the device's deterministic printer, the host option
+// table of tests/support, standard-output capture and matrix comparison.
 #pragma once
 
 #include <gtest/gtest.h>
@@ -14,49 +14,18 @@
 
 #include "frame/CConfigH.h"
 #include "frame/CMessageH.h"
+#include "tests/support/ConfigTable.h"
+#include "tests/support/TestHost.h"
 #include "tracker/Matrix4.h"
 
-// No date, time or thread identifier, so every line is deterministic. A debugLevel of 3
-// turns DEBUG on in the component printers (componentLevel 3).
+using testhost::ConfigTable;
+
+// The components' printer named as the device's: no date, time or thread identifier, so
+// every line is deterministic. A debugLevel of 3 turns DEBUG on in the component printers
+// (componentLevel 3).
 inline CMessageH quietPrinter(int32_t debugLevel = 0) {
-    CMessageH printer;
-    printer.setDefaults();
-    printer.setName("VADizav");
-    printer.showDate = 0;
-    printer.showTime = 0;
-    printer.showThreadId = 0;
-    printer.debugLevel = debugLevel;
-    return printer;
+    return testhost::quietPrinter("VADizav", debugLevel);
 }
-
-// A host table whose strings live as long as the table.
-class ConfigTable {
-public:
-    ConfigTable() : config(new CConfigH) { std::memset(config.get(), 0, sizeof(CConfigH)); }
-
-    // words[0] is the keyword, the rest its arguments.
-    ConfigOption& add(uint32_t lineNumber, const std::vector<std::string>& words) {
-        ConfigOption& option = config->options[config->optionCount++];
-        option.lineNumber = lineNumber;
-        option.name = keep(words.at(0));
-        for (size_t i = 1; i < words.size(); ++i) {
-            option.args[option.argCount++] = keep(words[i]);
-        }
-        return option;
-    }
-
-    CConfigH* get() { return config.get(); }
-    bool consumed(uint32_t index) const { return config->options[index].consumed != 0; }
-
-private:
-    const char* keep(const std::string& text) {
-        texts.push_back(text);  // a deque keeps earlier strings in place
-        return texts.back().c_str();
-    }
-
-    std::unique_ptr<CConfigH> config;
-    std::deque<std::string> texts;
-};
 
 // Runs body with standard output captured and returns what it wrote.
 template <typename Body>
