@@ -109,12 +109,12 @@ private:
     alignas(4) uint8_t stationConfigs[kStations][isd::kStationConfigSize] = {};
     alignas(4) uint8_t trackerConfig[isd::kTrackerConfigSize] = {};
     alignas(4) uint8_t hardwareInfo[isd::kHardwareInfoSize] = {};
-    uint32_t verbose = 0;                       // the "verbose" option, 0 or 1
-    int32_t port = 0;                           // the "port" option
-    int32_t maxStations = 0;                    // stations the unit reports
-    bool fixedPositionSet[kStations] = {};      // the "position" option per station
-    float fixedPosition[kStations][3] = {};     // feet, host axes
-    CConfigH* config;                           // the host's table; read by init only
-    CTraCommonH* trackerSettings = nullptr;     // owned; when a station is active
-    CConCommonH* controllerSettings = nullptr;  // owned; when a wand is enabled
+    uint32_t verbose = 0;                        // the "verbose" option, 0 or 1
+    int32_t port = 0;                            // the "port" option
+    int32_t maxStations = 0;                     // stations the unit reports
+    bool fixedPositionSet[kStations] = {};       // the "position" option per station
+    float fixedPositionFeet[kStations][3] = {};  // feet, host axes
+    CConfigH* config;                            // the host's table; read by init only
+    CTraCommonH* trackerSettings = nullptr;      // owned; when a station is active
+    CConCommonH* controllerSettings = nullptr;   // owned; when a wand is enabled
 };

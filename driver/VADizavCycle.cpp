@@ -111,11 +111,10 @@ int32_t VADizav::recvData(uint32_t* changeMasks, int32_t /*arg*/) {
                 : recordNumber(s, " newTraID: ", trackerEnabled[s - 1], trackerSettings->tracker(s),
                                trackerSettings->outputBase);
         if (validRecordNumber(trackerNumber)) {
-            const float* fixedPositionFeet =
-                fixedPositionSet[s - 1] ? fixedPosition[s - 1] : nullptr;
+            const float* fixedFeet = fixedPositionSet[s - 1] ? fixedPositionFeet[s - 1] : nullptr;
             // A failing calibration ends the cycle; earlier stations are already stored.
-            if (!stationHostPose(sample, *trackerSettings, *trackerSettings->tracker(s),
-                                 fixedPositionFeet, workPose)) {
+            if (!stationHostPose(sample, *trackerSettings, *trackerSettings->tracker(s), fixedFeet,
+                                 workPose)) {
                 return -1;
             }
             setTrackerPose(workTraData, trackerNumber, workPose.x, workPose.y, workPose.z,

@@ -96,7 +96,7 @@ int32_t VADizav::initialise(DeviceInitInfo* info) {
     deviceName = duplicateString(config->deviceName);
 
     inputConnector = true;
-    configureResult = 2;
+    configureResult = kConfiguredWithoutControllers;
     activeTrackerCount = 0;
     activeControllerCount = 0;
     resetRequested = false;

@@ -121,7 +121,7 @@ bool VADizav::applyPosition(const ConfigOption& option) {
         }
     }
     const uint32_t index = static_cast<uint32_t>(station) - 1;
-    for (int axis = 0; axis < 3; ++axis) fixedPosition[index][axis] = position[axis];
+    for (int axis = 0; axis < 3; ++axis) fixedPositionFeet[index][axis] = position[axis];
     fixedPositionSet[index] = true;
     return true;
 }
@@ -150,6 +150,7 @@ bool VADizav::applyControllers(const ConfigOption& option) {
         controllerEnabled[s] = enabled[s];
         if (enabled[s]) ++activeControllerCount;
     }
-    configureResult = activeControllerCount != 0 ? 1 : 2;
+    configureResult =
+        activeControllerCount != 0 ? kConfiguredWithControllers : kConfiguredWithoutControllers;
     return true;
 }

@@ -11,7 +11,7 @@ CBase::CBase(const CMessageH* hostPrinter) {
     ownsPrinter = true;
     printer->setComponentLevel(1);
     inputConnector = true;
-    configureResult = 1;
+    configureResult = kConfiguredWithControllers;
     unusedWord = 0;
 }
 

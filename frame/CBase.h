@@ -13,7 +13,7 @@ class CBase {
 public:
     virtual int32_t init(DeviceInitInfo* info) = 0;  // slot 1: 1 or -1
     virtual bool start() = 0;                        // slot 2
-    virtual int32_t configure() = 0;                 // slot 3: 0 or configureResult
+    virtual int32_t configure() = 0;                 // slot 3: 0 (failed) or configureResult
     virtual bool stop() = 0;                         // slot 4
     virtual bool printInfo() = 0;                    // slot 5
     virtual int32_t recvData(uint32_t* changeMasks, int32_t arg) = 0;  // slot 6: 1 or -1
@@ -30,5 +30,10 @@ protected:
     bool ownsPrinter;         // the device deletes printer when destroyed
     CMessageH* printer;       // the device's own printer
     bool inputConnector;      // handed on to the tracker and controller settings
-    int32_t configureResult;  // what configure returns on success
+    int32_t configureResult;  // what configure returns on success, one of the two below
 };
+
+// The results of a successful configure: the host then expects controller records too,
+// or tracker records only.
+constexpr int32_t kConfiguredWithControllers = 1;
+constexpr int32_t kConfiguredWithoutControllers = 2;

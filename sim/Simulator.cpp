@@ -315,9 +315,9 @@ int32_t Simulator::setStationConfig(int32_t handle, const void* record, int32_t 
     }
     // The four words the driver writes, as it asked for them, also when the write fails.
     call += " w4=" + number(isd::readWord(record, isd::kStationActiveOffset)) +
-            " w28=" + number(isd::readWord(record, isd::kStationWord28Offset)) +
+            " w28=" + number(isd::readWord(record, isd::kStationSwitchedOnOffset)) +
             " w36=" + number(isd::readWord(record, isd::kStationControllerOffset)) +
-            " w40=" + number(isd::readWord(record, isd::kStationWord40Offset));
+            " w40=" + number(isd::readWord(record, isd::kStationSwitchedOffOffset));
     std::string note;
     const int32_t result = unit->setStationConfig(record, station, note);
     journalCall(call, result, note);

@@ -51,11 +51,12 @@ constexpr std::size_t kHardwareStationCountOffset = 208;  // word: stations the 
 
 // --- Station configuration record (ISD_GetStationConfig, ISD_SetStationConfig) ---------
 constexpr std::size_t kStationConfigSize = 96;
-constexpr std::size_t kStationActiveOffset = 4;   // word: non-zero when the station is active
-constexpr std::size_t kStationWord28Offset = 28;  // word: the driver writes 1
+constexpr std::size_t kStationActiveOffset = 4;  // word: non-zero when the station is active
+// Two of the vendor's station settings, which the driver switches on and off.
+constexpr std::size_t kStationSwitchedOnOffset = 28;  // word: the driver writes 1
 constexpr std::size_t kStationControllerOffset =
-    36;                                           // word: the driver writes 1 for a wand station
-constexpr std::size_t kStationWord40Offset = 40;  // word: the driver writes 0
+    36;  // word: the driver writes 1 for a wand station
+constexpr std::size_t kStationSwitchedOffOffset = 40;  // word: the driver writes 0
 
 // --- Data block (ISD_GetData): eight station records back to back -----------------------
 constexpr std::size_t kStationDataSize = 136;                            // one station's record

@@ -459,9 +459,9 @@ TEST_F(SimTest, JournalShowsStationWritesScriptsHeadingResetsAndCloses) {
     unsigned char record[isd::kStationConfigSize] = {};
     ASSERT_EQ(isd().getStationConfig(handle, record, 2, 1), 1);
     isd::writeWord(record, isd::kStationActiveOffset, 1);
-    isd::writeWord(record, isd::kStationWord28Offset, 1);
+    isd::writeWord(record, isd::kStationSwitchedOnOffset, 1);
     isd::writeWord(record, isd::kStationControllerOffset, 1);
-    isd::writeWord(record, isd::kStationWord40Offset, 0);
+    isd::writeWord(record, isd::kStationSwitchedOffOffset, 0);
     ASSERT_EQ(isd().setStationConfig(handle, record, 2, 1), 1);
     const char reset[] = {25, 0};
     ASSERT_EQ(isd().sendScript(handle, reset), 1);
