@@ -12,6 +12,7 @@
 class CMessageH;
 struct CConfigH;
 struct ConfigOption;
+struct LineOutcome;
 
 class CConCommonH {
 public:
@@ -62,10 +63,11 @@ public:
 
 private:
     ControllerEntry* entry(uint32_t id);
-    bool applyOrder(ConfigOption& option, bool valuators);
-    bool applyValuatorScale(ConfigOption& option);
-    bool applyEmulateTracker(ConfigOption& option);
-    bool applyControllerOrder(ConfigOption& option);
+    // The handlers of the controller's keyword table (controller/ControllerOptionParser.cpp).
+    LineOutcome applyOrder(const ConfigOption& option, bool valuators);
+    LineOutcome applyValuatorScale(const ConfigOption& option);
+    LineOutcome applyEmulateTracker(const ConfigOption& option);
+    LineOutcome applyControllerOrder(const ConfigOption& option);
     void printPolynomial(const float (&coefficients)[kScaleCoefficients]) const;
     void printControllerTag(uint32_t id) const;
     void printEmulation(uint32_t id, const TrackerEmulation& emulation) const;

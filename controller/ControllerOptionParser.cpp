@@ -1,20 +1,16 @@
 // CConCommonH::updateLookUpTable: applies the controller options of the host's option
 // table. Every check of a line comes before any change, so a reported line leaves the
 // look-up table exactly as it was.
-#include <cctype>
 #include <cstdio>
-#include <iostream>
 
 #include "controller/CConCommonH.h"
 #include "frame/CConfigH.h"
 #include "frame/CMessageH.h"
+#include "frame/OptionKeywords.h"
 #include "frame/ParseHelpers.h"
 
 namespace {
 
-const char* const kIncomplete = "Incomplete option line found for ";
-const char* const kTooManyArgs = "Too many args found for ";
-const char* const kInvalidArg = "Invalid arg found for ";
 const char* const kInvalidController = "Invalid controller ID found for ";
 const char* const kInvalidValuator = "Invalid valuator ID found for ";
 const char* const kInvalidButton = "Invalid button ID found for ";
@@ -28,21 +24,6 @@ const char* const kScaleOptionLabel = "ValuatorScale option at line ";
 const char* const kEmulateLabel = "EmulateTracker at line ";
 const char* const kEmulateOptionLabel = "EmulateTracker option at line ";
 
-// One report line: an open ERROR message with empty text, then problem, label, line
-// number and end text.
-void report(const CMessageH& printer, const ConfigOption& option, const char* problem,
-            const char* label, const char* end = ".") {
-    printer.errorLine("", problem, label, option.lineNumber, end);
-}
-
-bool startsWithLetter(const char* text) {
-    return std::isalpha(static_cast<unsigned char>(text[0])) != 0;
-}
-
-bool isKeyword(const ConfigOption& option, const char* keyword) {
-    return option.name != nullptr && compareNoCase(option.name, keyword) == 0;
-}
-
 }  // namespace
 
 bool CConCommonH::updateLookUpTable(CConfigH* config) {
@@ -55,52 +36,43 @@ bool CConCommonH::updateLookUpTable(CConfigH* config) {
         return false;
     }
 
-    bool failed = false;
-    const uint32_t count =
-        config->optionCount < kMaxConfigOptions ? config->optionCount : kMaxConfigOptions;
-    for (uint32_t index = 0; index < count; ++index) {
-        ConfigOption& option = config->options[index];
-        bool handled = true;
-        bool applied = false;
-        if (isKeyword(option, "valuatororder")) {
-            applied = applyOrder(option, true);
-        } else if (isKeyword(option, "buttonorder")) {
-            applied = applyOrder(option, false);
-        } else if (isKeyword(option, "valuatorscale")) {
-            applied = applyValuatorScale(option);
-        } else if (isKeyword(option, "emulatetracker")) {
-            applied = applyEmulateTracker(option);
-        } else if (isKeyword(option, "controllerorder") || isKeyword(option, "unitorder") ||
-                   isKeyword(option, "order")) {
-            // An input connector has a fixed unit order: such lines are left to others.
-            handled = !inputConnector;
-            if (handled) {
-                applied = applyControllerOrder(option);
-            }
-        } else {
-            handled = false;
-        }
-        if (!handled) {
-            continue;
-        }
-        if (applied) {
-            option.consumed = 1;
-        } else {
-            failed = true;
-        }
-    }
-    return !failed;
+    using Row = OptionKeyword<CConCommonH>;
+    // Each handler checks its own counts, after the controller number where it has one.
+    static const Row kKeywords[] = {
+        {{"valuatororder"},
+         kAnyArgCount,
+         kOrderLabel,
+         [](CConCommonH& c, const ConfigOption& o) { return c.applyOrder(o, true); }},
+        {{"buttonorder"},
+         kAnyArgCount,
+         kOrderLabel,
+         [](CConCommonH& c, const ConfigOption& o) { return c.applyOrder(o, false); }},
+        {{"valuatorscale"},
+         kAnyArgCount,
+         kScaleLabel,
+         [](CConCommonH& c, const ConfigOption& o) { return c.applyValuatorScale(o); }},
+        {{"emulatetracker"},
+         kAnyArgCount,
+         kEmulateLabel,
+         [](CConCommonH& c, const ConfigOption& o) { return c.applyEmulateTracker(o); }},
+        // An input connector has a fixed unit order: such lines are left to others.
+        {{"controllerorder", "unitorder", "order"},
+         kAnyArgCount,
+         kOrderOptionLabel,
+         [](CConCommonH& c, const ConfigOption& o) {
+             return c.inputConnector ? lineLeftAlone() : c.applyControllerOrder(o);
+         }},
+    };
+    return applyOptionLines(*config, kKeywords, *this, *printer, "");
 }
 
-bool CConCommonH::applyOrder(ConfigOption& option, bool valuators) {
+LineOutcome CConCommonH::applyOrder(const ConfigOption& option, bool valuators) {
     if (option.argCount == 0) {
-        report(*printer, option, kIncomplete, kOrderLabel);
-        return false;
+        return lineFailed(kIncompleteLine, kOrderLabel);
     }
     ControllerEntry* e = entry(static_cast<uint32_t>(toInteger(option.args[0])));
     if (e == nullptr) {
-        report(*printer, option, kInvalidController, kOrderOptionLabel);
-        return false;
+        return lineFailed(kInvalidController, kOrderOptionLabel);
     }
     uint32_t& count = valuators ? e->valuatorCount : e->buttonCount;
     uint32_t* order = valuators ? e->valuatorOrder : e->buttonOrder;
@@ -115,21 +87,18 @@ bool CConCommonH::applyOrder(ConfigOption& option, bool valuators) {
         const char* text = option.args[k];
         // Negative numbers become huge unsigned values and so fail the range check.
         const uint32_t value = static_cast<uint32_t>(toInteger(text));
-        if (value == 0 && startsWithLetter(text)) {
-            report(*printer, option, kInvalidArg, kOrderLabel);
-            return false;
+        if (isWordForZero(text, value)) {
+            return lineFailed(kInvalidArg, kOrderLabel);
         }
         if (value != 0) {
             // There are only orderSize output positions; a real one named beyond the
             // last of them could not be delivered.
             if (k > orderSize) {
-                report(*printer, option, kTooManyArgs, kOrderLabel);
-                return false;
+                return lineFailed(kTooManyArgs, kOrderLabel);
             }
             for (uint32_t j = 1; j < k; ++j) {
                 if (values[j - 1] == value) {
-                    report(*printer, option, kSameId, kOrderOptionLabel);
-                    return false;
+                    return lineFailed(kSameId, kOrderOptionLabel);
                 }
             }
             if (value > largest) {
@@ -139,8 +108,7 @@ bool CConCommonH::applyOrder(ConfigOption& option, bool valuators) {
         values[k - 1] = value;
     }
     if (largest > largestAllowed) {
-        report(*printer, option, kInvalidId, kOrderOptionLabel);
-        return false;
+        return lineFailed(kInvalidId, kOrderOptionLabel);
     }
 
     count = largest;
@@ -152,22 +120,19 @@ bool CConCommonH::applyOrder(ConfigOption& option, bool valuators) {
             order[values[k - 1] - 1] = k;
         }
     }
-    return true;
+    return lineApplied();
 }
 
-bool CConCommonH::applyValuatorScale(ConfigOption& option) {
+LineOutcome CConCommonH::applyValuatorScale(const ConfigOption& option) {
     if (option.argCount == 0) {
-        report(*printer, option, kIncomplete, kScaleLabel);
-        return false;
+        return lineFailed(kIncompleteLine, kScaleLabel);
     }
     ControllerEntry* e = entry(static_cast<uint32_t>(toInteger(option.args[0])));
     if (e == nullptr) {
-        report(*printer, option, kInvalidController, kScaleOptionLabel);
-        return false;
+        return lineFailed(kInvalidController, kScaleOptionLabel);
     }
     if (option.argCount < 3) {
-        report(*printer, option, kIncomplete, kScaleLabel);
-        return false;
+        return lineFailed(kIncompleteLine, kScaleLabel);
     }
 
     float coefficients[kScaleCoefficients] = {0.0f, 0.0f, 0.0f, 0.0f};
@@ -176,20 +141,17 @@ bool CConCommonH::applyValuatorScale(ConfigOption& option) {
         std::sscanf(text, "[%f,%f,%f,%f]", &coefficients[kScaleA], &coefficients[kScaleB],
                     &coefficients[kScaleC], &coefficients[kScaleD]);
         if (!allFinite(coefficients, kScaleCoefficients)) {
-            report(*printer, option, kInvalidArg, kScaleLabel);
-            return false;
+            return lineFailed(kInvalidArg, kScaleLabel);
         }
         if (coefficients[kScaleA] == 0.0f && coefficients[kScaleB] == 0.0f &&
             coefficients[kScaleC] == 0.0f && coefficients[kScaleD] == 0.0f) {
-            report(*printer, option, kIncomplete, kScaleLabel);
-            return false;
+            return lineFailed(kIncompleteLine, kScaleLabel);
         }
     } else {
         // A plain number is a pure factor, read as strtod reads it in the C locale ("0x2"
         // is 2); 0 written as a number is a valid factor.
         if (!readRealArgument(text, RealNotation::Strtod, &coefficients[kScaleC])) {
-            report(*printer, option, kInvalidArg, kScaleLabel);
-            return false;
+            return lineFailed(kInvalidArg, kScaleLabel);
         }
     }
 
@@ -204,8 +166,7 @@ bool CConCommonH::applyValuatorScale(ConfigOption& option) {
         const int32_t valuator = toInteger(option.args[i]);
         if (valuator < 1 || static_cast<uint32_t>(valuator) > e->valuatorCount ||
             static_cast<uint32_t>(valuator) > kMaxValuators) {
-            report(*printer, option, kInvalidValuator, kScaleOptionLabel);
-            return false;
+            return lineFailed(kInvalidValuator, kScaleOptionLabel);
         }
         selected[valuator - 1] = true;
     }
@@ -217,23 +178,20 @@ bool CConCommonH::applyValuatorScale(ConfigOption& option) {
             }
         }
     }
-    return true;
+    return lineApplied();
 }
 
-bool CConCommonH::applyEmulateTracker(ConfigOption& option) {
+LineOutcome CConCommonH::applyEmulateTracker(const ConfigOption& option) {
     if (option.argCount == 0) {
-        report(*printer, option, kIncomplete, kEmulateLabel);
-        return false;
+        return lineFailed(kIncompleteLine, kEmulateLabel);
     }
     const uint32_t id = static_cast<uint32_t>(toInteger(option.args[0]));
     ControllerEntry* e = entry(id);
     if (e == nullptr) {
-        report(*printer, option, kInvalidController, kEmulateOptionLabel);
-        return false;
+        return lineFailed(kInvalidController, kEmulateOptionLabel);
     }
     if (option.argCount < 2) {
-        report(*printer, option, kIncomplete, kEmulateLabel);
-        return false;
+        return lineFailed(kIncompleteLine, kEmulateLabel);
     }
 
     // A pose without brackets stays at zero.
@@ -244,18 +202,15 @@ bool CConCommonH::applyEmulateTracker(ConfigOption& option) {
                     &pose.roll);
         const float values[] = {pose.x, pose.y, pose.z, pose.azim, pose.elev, pose.roll};
         if (!allFinite(values, sizeof values / sizeof values[0])) {
-            report(*printer, option, kInvalidArg, kEmulateLabel);
-            return false;
+            return lineFailed(kInvalidArg, kEmulateLabel);
         }
     }
 
     if (option.argCount < 8) {
-        report(*printer, option, kIncomplete, kEmulateLabel);
-        return false;
+        return lineFailed(kIncompleteLine, kEmulateLabel);
     }
     if (option.argCount > 9) {
-        report(*printer, option, kTooManyArgs, kEmulateLabel);
-        return false;
+        return lineFailed(kTooManyArgs, kEmulateLabel);
     }
 
     uint32_t assign[TrackerEmulation::kAxisCount];
@@ -263,8 +218,7 @@ bool CConCommonH::applyEmulateTracker(ConfigOption& option) {
         // Negative numbers become huge unsigned values and so fail the range check.
         const uint32_t valuator = static_cast<uint32_t>(toInteger(option.args[2 + axis]));
         if (valuator != 0 && (valuator > e->valuatorCount || valuator > kMaxValuators)) {
-            report(*printer, option, kInvalidValuator, kEmulateOptionLabel);
-            return false;
+            return lineFailed(kInvalidValuator, kEmulateOptionLabel);
         }
         assign[axis] = valuator;
     }
@@ -274,24 +228,24 @@ bool CConCommonH::applyEmulateTracker(ConfigOption& option) {
         const int32_t button = toInteger(option.args[8]);
         if (button < 1 || static_cast<uint32_t>(button) > e->buttonCount ||
             static_cast<uint32_t>(button) > kMaxButtons) {
-            report(*printer, option, kInvalidButton, kEmulateOptionLabel, ". Ignored.");
-            return false;
+            return lineFailed(kInvalidButton, kEmulateOptionLabel, ". Ignored.");
         }
         resetButton = static_cast<uint32_t>(button);
     }
 
-    return setTrackerEmulation(id, 0, pose, assign, resetButton);
+    // The row exists, so the emulation is always set; a refusal would have no report.
+    return setTrackerEmulation(id, 0, pose, assign, resetButton) ? lineApplied()
+                                                                 : lineFailed(nullptr);
 }
 
-bool CConCommonH::applyControllerOrder(ConfigOption& option) {
+LineOutcome CConCommonH::applyControllerOrder(const ConfigOption& option) {
     const uint32_t n =
         option.argCount < outputControllerCount ? option.argCount : outputControllerCount;
     uint32_t named[kMaxConfigArgs];
     for (uint32_t k = 1; k <= n; ++k) {
         const int32_t id = toInteger(option.args[k - 1]);
         if (id < 1 || static_cast<uint32_t>(id) > controllerCount_) {
-            report(*printer, option, kInvalidController, kOrderOptionLabel);
-            return false;
+            return lineFailed(kInvalidController, kOrderOptionLabel);
         }
         named[k - 1] = static_cast<uint32_t>(id);
     }
@@ -303,5 +257,5 @@ bool CConCommonH::applyControllerOrder(ConfigOption& option) {
     for (uint32_t k = 1; k <= n; ++k) {
         controllers_[named[k - 1] - 1].outputId = k;
     }
-    return true;
+    return lineApplied();
 }

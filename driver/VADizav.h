@@ -16,6 +16,7 @@ class CConCommonH;
 class CTraCommonH;
 struct CConfigH;
 struct ConfigOption;
+struct LineOutcome;
 
 // Final: CBase has no virtual destructor, so deleteDev deletes exactly this class.
 class VADizav final : public CBase {
@@ -52,12 +53,11 @@ private:
     int32_t initialise(DeviceInitInfo* info);
     // Applies the driver's own option lines; false when any line was reported.
     bool applyOwnOptions();
-    bool applySwitch(const ConfigOption& option, const char* label, bool& value);
-    bool applyPosition(const ConfigOption& option);
-    bool applyControllers(const ConfigOption& option);
-    // ERROR "VADizav: " + reason + label + line + tail, one line.
-    void reportOption(const char* reason, const char* label, uint32_t line,
-                      const char* tail = ".") const;
+    // The handlers of the driver's keyword table (driver/VADizavOptions.cpp).
+    LineOutcome applyPort(const ConfigOption& option);
+    static LineOutcome applySwitch(const ConfigOption& option, bool& value);
+    LineOutcome applyPosition(const ConfigOption& option);
+    LineOutcome applyControllers(const ConfigOption& option);
     // Station flags and counts from the unit; false after the report.
     bool discoverStations();
     bool createTrackerSettings();

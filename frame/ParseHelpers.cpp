@@ -53,6 +53,22 @@ int compareNoCase(const char* a, const char* b) {
     }
 }
 
+bool readSwitch(const char* word, bool* value) {
+    if (compareNoCase(word, "yes") == 0 || compareNoCase(word, "on") == 0) {
+        *value = true;
+        return true;
+    }
+    if (compareNoCase(word, "no") == 0 || compareNoCase(word, "off") == 0) {
+        *value = false;
+        return true;
+    }
+    return false;
+}
+
+bool isWordForZero(const char* text, double value) {
+    return value == 0.0 && text != nullptr && startsWithLetter(text);
+}
+
 int32_t toInteger(const char* text) {
     if (text == nullptr) return 0;
     // long is 64 bits on some systems; the host's strtol saturates at 32 bits.
@@ -105,7 +121,7 @@ double toReal(const char* text, bool* invalid) {
         value = std::strtod(number.c_str(), nullptr);
     }
     if (invalid != nullptr) {
-        *invalid = value == 0.0 && startsWithLetter(text);
+        *invalid = isWordForZero(text, value);
     }
     return value;
 }
@@ -129,7 +145,7 @@ double toRealCLocale(const char* text) {
 bool readRealArgument(const char* text, RealNotation notation, float* value) {
     if (text == nullptr) text = "";
     const double read = notation == RealNotation::Decimal ? toReal(text) : toRealCLocale(text);
-    if (read == 0.0 && startsWithLetter(text)) return false;
+    if (isWordForZero(text, read)) return false;
     if (writesOutNonFinite(text)) return false;
     // Beyond a float's range (an infinity or NaN included) there is no float to keep.
     if (!(std::fabs(read) <= static_cast<double>(FLT_MAX))) return false;

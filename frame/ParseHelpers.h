@@ -12,6 +12,14 @@ void lowerCase(char* text);
 // Neither argument is changed and nothing is allocated.
 int compareNoCase(const char* a, const char* b);
 
+// A switch word: yes or on (true), no or off (false), in any letter case; false for any
+// other word, with value unchanged.
+bool readSwitch(const char* word, bool* value);
+
+// A numeric argument that reads as 0 while its first character is a letter is a word, not
+// a number ("abc", "on"); every option refuses it.
+bool isWordForZero(const char* text, double value);
+
 // strtol in base 0 (decimal, 0x hexadecimal, leading-0 octal), clamped to 32 bits as on
 // Win32; text without a number gives 0.
 int32_t toInteger(const char* text);

@@ -1,34 +1,21 @@
-// CTraCommonH::updateLookUpTable: the tracker option lines of the host's table.
+// CTraCommonH::updateLookUpTable: the tracker option lines of the host's table, one row
+// each in the tracker's keyword table.
 #include <cfloat>
 #include <cmath>
 #include <cstring>
 #include <iostream>
 
 #include "frame/CConfigH.h"
+#include "frame/HeapString.h"
+#include "frame/OptionKeywords.h"
 #include "frame/ParseHelpers.h"
 #include "tracker/CTraCommonH.h"
-#include "frame/HeapString.h"
 #include "tracker/PoseTransform.h"
 
 namespace {
 
-constexpr const char* kIncomplete = "Incomplete option line found for ";
-constexpr const char* kTooMany = "Too many args found for ";
-constexpr const char* kInvalidArg = "Invalid arg found for ";
 constexpr const char* kInvalidTrackerId = "Invalid tracker ID found for ";
 constexpr const char* kInvalidUnit = "Invalid unit found for ";
-constexpr const char* kInvalidString = "Invalid string found for ";
-
-// What became of one line. A failure carries its reason; the refused order has a text of
-// its own and no label.
-struct LineOutcome {
-    enum Kind { Applied, Failed, OrderRefused, LeftAlone } kind;
-    const char* reason;
-};
-
-constexpr LineOutcome kApplied = {LineOutcome::Applied, nullptr};
-
-LineOutcome failure(const char* reason) { return {LineOutcome::Failed, reason}; }
 
 // Reads count numeric arguments starting at first (0-based index into args), in decimal
 // notation only; false at the first argument that is not a finite number.
@@ -90,47 +77,41 @@ TrackerEntry* trackerArgument(CTraCommonH& settings, const char* text) {
 }
 
 LineOutcome transmitterOffset(CTraCommonH& settings, const ConfigOption& option) {
-    if (option.argCount < 3) return failure(kIncomplete);
-    if (option.argCount > 4) return failure(kTooMany);
     float values[3];
     const char* reason = nullptr;
-    if (!readLengths(option, 0, values, kInvalidString, &reason)) return failure(reason);
+    if (!readLengths(option, 0, values, kInvalidString, &reason)) return lineFailed(reason);
     // A zero sum has always meant "no transmitter offset"; the earlier one stays.
     const double sum = static_cast<double>(values[0]) + values[1] + values[2];
     if (sum != 0.0) {
         settings.setTransmitterOffset(makeOffsetMatrix(values[0], values[1], values[2]));
     }
-    return kApplied;
+    return lineApplied();
 }
 
 LineOutcome transmitterRotation(CTraCommonH& settings, const ConfigOption& option) {
-    if (option.argCount < 4) return failure(kIncomplete);
-    if (option.argCount > 4) return failure(kTooMany);
     float values[4];
-    if (!readReals(option, 0, 4, values)) return failure(kInvalidArg);
+    if (!readReals(option, 0, 4, values)) return lineFailed(kInvalidArg);
     settings.setTransmitterRotation(
         makeAxisAngleMatrix(values[0], values[1], values[2], values[3]));
-    return kApplied;
+    return lineApplied();
 }
 
 LineOutcome transmitterRotationMatrix(CTraCommonH& settings, const ConfigOption& option) {
-    if (option.argCount < 9) return failure(kIncomplete);
-    if (option.argCount > 9) return failure(kTooMany);
     float values[9];
-    if (!readReals(option, 0, 9, values)) return failure(kInvalidArg);
+    if (!readReals(option, 0, 9, values)) return lineFailed(kInvalidArg);
     settings.setTransmitterRotation(makeRotationMatrix(values));
-    return kApplied;
+    return lineApplied();
 }
 
 // Shared by the sensor options: the tracker number first, then the argument count.
 LineOutcome sensorRow(CTraCommonH& settings, const ConfigOption& option, uint32_t minArgs,
                       uint32_t maxArgs, TrackerEntry** entry) {
-    if (option.argCount < 1) return failure(kIncomplete);
+    if (option.argCount < 1) return lineFailed(kIncompleteLine);
     *entry = trackerArgument(settings, option.args[0]);
-    if (*entry == nullptr) return failure(kInvalidTrackerId);
-    if (option.argCount < minArgs) return failure(kIncomplete);
-    if (option.argCount > maxArgs) return failure(kTooMany);
-    return kApplied;
+    if (*entry == nullptr) return lineFailed(kInvalidTrackerId);
+    if (option.argCount < minArgs) return lineFailed(kIncompleteLine);
+    if (option.argCount > maxArgs) return lineFailed(kTooManyArgs);
+    return lineApplied();
 }
 
 LineOutcome sensorOffset(CTraCommonH& settings, const ConfigOption& option) {
@@ -139,11 +120,11 @@ LineOutcome sensorOffset(CTraCommonH& settings, const ConfigOption& option) {
     if (row.kind != LineOutcome::Applied) return row;
     float values[3];
     const char* reason = nullptr;
-    if (!readLengths(option, 1, values, kInvalidUnit, &reason)) return failure(reason);
+    if (!readLengths(option, 1, values, kInvalidUnit, &reason)) return lineFailed(reason);
     entry->sensorOffset = makeOffsetMatrix(values[0], values[1], values[2]);
     entry->sensorOffsetSet = true;
     entry->sensorTransform = makeTransform(entry->sensorRotation, entry->sensorOffset);
-    return kApplied;
+    return lineApplied();
 }
 
 LineOutcome sensorTranslation(CTraCommonH& settings, const ConfigOption& option) {
@@ -152,12 +133,12 @@ LineOutcome sensorTranslation(CTraCommonH& settings, const ConfigOption& option)
     if (row.kind != LineOutcome::Applied) return row;
     float values[3];
     const char* reason = nullptr;
-    if (!readLengths(option, 1, values, kInvalidUnit, &reason)) return failure(reason);
+    if (!readLengths(option, 1, values, kInvalidUnit, &reason)) return lineFailed(reason);
     for (int i = 0; i < 3; ++i) {
         entry->sensorTranslation[i] = values[i];
     }
     entry->sensorTranslationSet = true;
-    return kApplied;
+    return lineApplied();
 }
 
 LineOutcome sensorRotation(CTraCommonH& settings, const ConfigOption& option) {
@@ -165,11 +146,11 @@ LineOutcome sensorRotation(CTraCommonH& settings, const ConfigOption& option) {
     const LineOutcome row = sensorRow(settings, option, 5, 5, &entry);
     if (row.kind != LineOutcome::Applied) return row;
     float values[4];
-    if (!readReals(option, 1, 4, values)) return failure(kInvalidArg);
+    if (!readReals(option, 1, 4, values)) return lineFailed(kInvalidArg);
     entry->sensorRotation = makeAxisAngleMatrix(values[0], values[1], values[2], values[3]);
     entry->sensorRotationSet = true;
     entry->sensorTransform = makeTransform(entry->sensorRotation, entry->sensorOffset);
-    return kApplied;
+    return lineApplied();
 }
 
 LineOutcome sensorRotationMatrix(CTraCommonH& settings, const ConfigOption& option) {
@@ -177,23 +158,22 @@ LineOutcome sensorRotationMatrix(CTraCommonH& settings, const ConfigOption& opti
     const LineOutcome row = sensorRow(settings, option, 10, 10, &entry);
     if (row.kind != LineOutcome::Applied) return row;
     float values[9];
-    if (!readReals(option, 1, 9, values)) return failure(kInvalidArg);
+    if (!readReals(option, 1, 9, values)) return lineFailed(kInvalidArg);
     entry->sensorRotation = makeRotationMatrix(values);
     entry->sensorRotationSet = true;
     entry->sensorTransform = makeTransform(entry->sensorRotation, entry->sensorOffset);
-    return kApplied;
+    return lineApplied();
 }
 
 LineOutcome calibration(CTraCommonH& settings, const ConfigOption& option) {
-    if (option.argCount < 1) return failure(kIncomplete);
     const char* name = option.args[0];
     // A name that does not fit the field is refused before anything is copied or loaded.
-    if (std::strlen(name) >= CTraCommonH::kCalibNameSize) return failure(kInvalidArg);
+    if (std::strlen(name) >= CTraCommonH::kCalibNameSize) return lineFailed(kInvalidArg);
     // The name is taken before the argument count is judged, so a line with too many
     // arguments still leaves its name behind; hosts have always seen it that way.
     std::memcpy(settings.calibLibraryName, name, std::strlen(name) + 1);
     const uint32_t argCount = option.argCount - 1;
-    if (argCount > CTraCommonH::kMaxCalibArgs) return failure(kTooMany);
+    if (argCount > CTraCommonH::kMaxCalibArgs) return lineFailed(kTooManyArgs);
 
     if (settings.calib != nullptr) {
         delete settings.calib;  // unloads the earlier library
@@ -208,17 +188,20 @@ LineOutcome calibration(CTraCommonH& settings, const ConfigOption& option) {
     for (uint32_t i = 0; i < argCount; ++i) {
         settings.calibArgs[i] = duplicateString(option.args[1 + i]);
     }
-    return kApplied;
+    return lineApplied();
 }
 
 LineOutcome order(CTraCommonH& settings, const ConfigOption& option) {
-    if (settings.inputConnector) return {LineOutcome::OrderRefused, nullptr};
+    // A report of its own, without the row's label.
+    if (settings.inputConnector) {
+        return lineFailed("Can not change the order on input connector at line ", "");
+    }
     const uint32_t count = option.argCount < settings.outputTrackerCount
                                ? option.argCount
                                : settings.outputTrackerCount;
     for (uint32_t k = 0; k < count; ++k) {
         if (trackerArgument(settings, option.args[k]) == nullptr) {
-            return failure(kInvalidTrackerId);
+            return lineFailed(kInvalidTrackerId);
         }
     }
     for (uint32_t i = 1; i <= settings.trackerCount; ++i) {
@@ -227,55 +210,37 @@ LineOutcome order(CTraCommonH& settings, const ConfigOption& option) {
     for (uint32_t k = 0; k < count; ++k) {
         trackerArgument(settings, option.args[k])->outputId = k + 1;
     }
-    return kApplied;
+    return lineApplied();
 }
 
 LineOutcome caveCoordinates(CTraCommonH& settings, const ConfigOption& option) {
-    if (!settings.inputConnector) return {LineOutcome::LeftAlone, nullptr};
-    if (option.argCount < 1) return failure(kIncomplete);
-    if (option.argCount > 1) return failure(kTooMany);
-    const char* word = option.args[0];
-    if (compareNoCase(word, "yes") == 0 || compareNoCase(word, "on") == 0) {
-        settings.caveCoordinates = true;
-    } else if (compareNoCase(word, "no") == 0 || compareNoCase(word, "off") == 0) {
-        settings.caveCoordinates = false;
-    } else {
-        return failure(kInvalidString);
-    }
-    return kApplied;
+    if (!settings.inputConnector) return lineLeftAlone();
+    if (option.argCount < 1) return lineFailed(kIncompleteLine);
+    if (option.argCount > 1) return lineFailed(kTooManyArgs);
+    if (!readSwitch(option.args[0], &settings.caveCoordinates)) return lineFailed(kInvalidString);
+    return lineApplied();
 }
 
-struct Keyword {
-    const char* name;
-    const char* label;
-    LineOutcome (*apply)(CTraCommonH&, const ConfigOption&);
+// Rows whose handler checks a tracker number or the connector first check their counts
+// themselves.
+const OptionKeyword<CTraCommonH> kKeywords[] = {
+    {{"transmitteroffset"}, {3, 4, "."}, "TransmitterOffset at line ", transmitterOffset},
+    {{"transmitterrotation"},
+     exactArgCount(4),
+     "TransmitterRotation at line ",
+     transmitterRotation},
+    {{"transmitterrotationmatrix"},
+     exactArgCount(9),
+     "TransmitterRotationMatrix at line ",
+     transmitterRotationMatrix},
+    {{"sensoroffset"}, kAnyArgCount, "SensorOffset at line ", sensorOffset},
+    {{"sensortranslation"}, kAnyArgCount, "SensorTranslation at line ", sensorTranslation},
+    {{"sensorrotation"}, kAnyArgCount, "SensorRotation at line ", sensorRotation},
+    {{"sensorrotationmatrix"}, kAnyArgCount, "SensorRotationMatrix at line ", sensorRotationMatrix},
+    {{"calibration", "calib"}, {1, kMaxConfigArgs, "."}, "Calibration at line ", calibration},
+    {{"trackerorder", "unitorder", "order"}, kAnyArgCount, "Order at line ", order},
+    {{"cavecoord", "cavecoordinates"}, kAnyArgCount, "CAVECoord at line ", caveCoordinates},
 };
-
-const Keyword kKeywords[] = {
-    {"transmitteroffset", "TransmitterOffset at line ", transmitterOffset},
-    {"transmitterrotation", "TransmitterRotation at line ", transmitterRotation},
-    {"transmitterrotationmatrix", "TransmitterRotationMatrix at line ", transmitterRotationMatrix},
-    {"sensoroffset", "SensorOffset at line ", sensorOffset},
-    {"sensortranslation", "SensorTranslation at line ", sensorTranslation},
-    {"sensorrotation", "SensorRotation at line ", sensorRotation},
-    {"sensorrotationmatrix", "SensorRotationMatrix at line ", sensorRotationMatrix},
-    {"calibration", "Calibration at line ", calibration},
-    {"calib", "Calibration at line ", calibration},
-    {"trackerorder", "Order at line ", order},
-    {"unitorder", "Order at line ", order},
-    {"order", "Order at line ", order},
-    {"cavecoord", "CAVECoord at line ", caveCoordinates},
-    {"cavecoordinates", "CAVECoord at line ", caveCoordinates},
-};
-
-const Keyword* findKeyword(const char* name) {
-    for (const Keyword& keyword : kKeywords) {
-        if (compareNoCase(name, keyword.name) == 0) {
-            return &keyword;
-        }
-    }
-    return nullptr;
-}
 
 }  // namespace
 
@@ -288,30 +253,5 @@ bool CTraCommonH::updateLookUpTable(CConfigH* config) {
         printer->error("CTraCommonH: config is empty.");
         return false;
     }
-    bool allApplied = true;
-    for (uint32_t i = 0; i < config->optionCount; ++i) {
-        ConfigOption& option = config->options[i];
-        const Keyword* keyword = findKeyword(option.name);
-        if (keyword == nullptr) {
-            continue;  // another component's line
-        }
-        const LineOutcome outcome = keyword->apply(*this, option);
-        switch (outcome.kind) {
-        case LineOutcome::Applied:
-            option.consumed = 1;
-            break;
-        case LineOutcome::LeftAlone:
-            break;
-        case LineOutcome::OrderRefused:
-            allApplied = false;
-            printer->errorLine("", "Can not change the order on input connector at line ",
-                               option.lineNumber, ".");
-            break;
-        case LineOutcome::Failed:
-            allApplied = false;
-            printer->errorLine("", outcome.reason, keyword->label, option.lineNumber, ".");
-            break;
-        }
-    }
-    return allApplied;
+    return applyOptionLines(*config, kKeywords, *this, *printer, "");
 }

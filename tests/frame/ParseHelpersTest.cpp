@@ -52,6 +52,31 @@ struct IntegerCase {
     int32_t expected;
 };
 
+TEST(ParseHelpers, ReadSwitchTakesYesOnNoOffInAnyCase) {
+    const struct {
+        const char* word;
+        bool read;
+        bool value;
+    } cases[] = {{"yes", true, true},  {"ON", true, true},    {"No", true, false},
+                 {"off", true, false}, {"1", false, true},    {"onn", false, true},
+                 {"", false, true},    {nullptr, false, true}};
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.word != nullptr ? c.word : "(null)");
+        bool value = true;
+        EXPECT_EQ(readSwitch(c.word, &value), c.read);
+        EXPECT_EQ(value, c.value);
+    }
+}
+
+TEST(ParseHelpers, AWordThatReadsZeroIsNotANumber) {
+    EXPECT_TRUE(isWordForZero("abc", 0.0));
+    EXPECT_TRUE(isWordForZero("on", 0.0));
+    EXPECT_FALSE(isWordForZero("0", 0.0));
+    EXPECT_FALSE(isWordForZero("-abc", 0.0));
+    EXPECT_FALSE(isWordForZero("a", 1.0)) << "a value that is not 0 was read from it";
+    EXPECT_FALSE(isWordForZero(nullptr, 0.0));
+}
+
 TEST(ParseHelpers, ToIntegerReadsBaseZeroAndClampsTo32Bits) {
     const IntegerCase cases[] = {
         {"42", 42},
