@@ -18,6 +18,35 @@ endif()
 include(GoogleTest)
 
 set(TRACK_TEST_PROPERTIES TIMEOUT 120)
+
+# What sim/README.md tells a user to set so that a host finds the simulator: the scenario
+# file in ISENSE_SIM_SCENARIO, and the simulator's folder on the library search path
+# (LD_LIBRARY_PATH on Linux, WINEPATH for the Windows processes under Wine, PATH on
+# Windows itself). Tests whose result depends on the default unit or on which vendor
+# library the search finds run with both cleared: TRACK_CLEAR_USER_ENVIRONMENT is the
+# ENVIRONMENT_MODIFICATION value that does it.
+if(CMAKE_CROSSCOMPILING AND WIN32)
+  set(track_library_path_variable WINEPATH)
+elseif(WIN32)
+  set(track_library_path_variable PATH)
+else()
+  set(track_library_path_variable LD_LIBRARY_PATH)
+endif()
+set(TRACK_CLEAR_USER_ENVIRONMENT "ISENSE_SIM_SCENARIO=unset:;${track_library_path_variable}=unset:")
+
+# Clears the user's environment above for every test that gtest_discover_tests finds in
+# target. A value of several operations does not pass whole through the discovery's
+# PROPERTIES, so a script included after the discovered tests sets it on their list.
+function(track_test_without_user_environment target)
+  set(script "${CMAKE_CURRENT_BINARY_DIR}/${target}_environment.cmake")
+  file(WRITE "${script}"
+    "# Written by track_test_without_user_environment (cmake/Testing.cmake).\n"
+    "if(DEFINED ${target}_TESTS)\n"
+    "  set_tests_properties(\${${target}_TESTS} PROPERTIES\n"
+    "    ENVIRONMENT_MODIFICATION \"${TRACK_CLEAR_USER_ENVIRONMENT}\")\n"
+    "endif()\n")
+  set_property(DIRECTORY APPEND PROPERTY TEST_INCLUDE_FILES "${script}")
+endfunction()
 if(TRACK_TSAN)
   list(APPEND TRACK_TEST_PROPERTIES ENVIRONMENT
     "TSAN_OPTIONS=suppressions=${CMAKE_CURRENT_LIST_DIR}/tsan-suppressions.txt")
