@@ -17,7 +17,8 @@ cos a cos e) and the y row of C gives (cos e sin r, cos e cos r).
 
 Degrees and radians are converted with the device's single-precision constants
 0.01745329 and 57.295776 (both one unit in the last place below the exact values).
-Run: python3 derive_pose_case.py
+Run: python3 derive_pose_case.py (tests/host/e2e/check_expected_records.py imports
+host_pose for the end-to-end records).
 """
 import math
 import struct
@@ -60,32 +61,38 @@ def orientation(azim, elev, roll):
                rodrigues([0, 0, 1], roll))
 
 
-# The case: every input is exactly representable in single precision.
-position = [0.5, 1.0, -1.5]
-azim, elev, roll = 20.0, 10.0, -35.0
-tx_axis, tx_angle, tx_offset = [0.0, 1.0, 0.0], 30.0, [1.0, -2.0, 0.5]
-sn_axis, sn_angle, sn_offset = [1.0, 0.0, 1.0], 45.0, [0.25, -0.125, 0.375]
-translation = [0.0625, 0.125, -0.25]
+def host_pose(position, angles, tx_axis=None, tx_angle=0.0, tx_offset=(0.0, 0.0, 0.0),
+              sn_axis=None, sn_angle=0.0, sn_offset=(0.0, 0.0, 0.0),
+              translation=(0.0, 0.0, 0.0)):
+    """The host's pose (x, y, z, azim, elev, roll) of a pose through the transmitter and
+    sensor frames; an axis of None is no rotation."""
+    Tt = rodrigues(tx_axis, tx_angle) if tx_axis else rodrigues([0, 1, 0], 0.0)
+    Ts = rodrigues(sn_axis, sn_angle) if sn_axis else rodrigues([0, 1, 0], 0.0)
+    C = mul(mul(Tt, orientation(*angles)), Ts)
 
-Tt = rodrigues(tx_axis, tx_angle)
-Ts = rodrigues(sn_axis, sn_angle)
-C = mul(mul(Tt, orientation(azim, elev, roll)), Ts)
+    out_azim = f32(math.atan2(C[0][2], C[2][2]) * RAD)
+    out_elev = f32(math.atan2(-C[1][2], math.hypot(C[0][2], C[2][2])) * RAD)
+    out_roll = f32(math.atan2(C[1][0], C[1][1]) * RAD)
 
-out_azim = f32(math.atan2(C[0][2], C[2][2]) * RAD)
-out_elev = f32(math.atan2(-C[1][2], math.hypot(C[0][2], C[2][2])) * RAD)
-out_roll = f32(math.atan2(C[1][0], C[1][1]) * RAD)
+    # Read-back check: the angles must rebuild C (up to the constants' rounding).
+    rebuilt = orientation(out_azim, out_elev, out_roll)
+    assert max(abs(rebuilt[i][j] - C[i][j]) for i in range(3) for j in range(3)) < 1e-5
 
-# Read-back check: the angles must rebuild C (up to the constants' rounding).
-rebuilt = orientation(out_azim, out_elev, out_roll)
-assert max(abs(rebuilt[i][j] - C[i][j]) for i in range(3) for j in range(3)) < 1e-5
+    turned_offset = apply(rebuilt, sn_offset)
+    moved = apply(Tt, position)
+    out_pos = [f32(moved[i] + tx_offset[i] + turned_offset[i] + translation[i]) for i in range(3)]
+    return out_pos + [out_azim, out_elev, out_roll]
 
-turned_offset = apply(rebuilt, sn_offset)
-moved = apply(Tt, position)
-out_pos = [f32(moved[i] + tx_offset[i] + turned_offset[i] + translation[i]) for i in range(3)]
 
-print("x    %.6f" % out_pos[0])
-print("y    %.6f" % out_pos[1])
-print("z    %.6f" % out_pos[2])
-print("azim %.6f" % out_azim)
-print("elev %.6f" % out_elev)
-print("roll %.6f" % out_roll)
+def main():
+    # The case: every input is exactly representable in single precision.
+    pose = host_pose([0.5, 1.0, -1.5], (20.0, 10.0, -35.0),
+                     tx_axis=[0.0, 1.0, 0.0], tx_angle=30.0, tx_offset=[1.0, -2.0, 0.5],
+                     sn_axis=[1.0, 0.0, 1.0], sn_angle=45.0, sn_offset=[0.25, -0.125, 0.375],
+                     translation=[0.0625, 0.125, -0.25])
+    for name, value in zip(("x   ", "y   ", "z   ", "azim", "elev", "roll"), pose):
+        print("%s %.6f" % (name, value))
+
+
+if __name__ == "__main__":
+    main()
