@@ -7,14 +7,22 @@
 
 namespace {
 
-bool readCount(const std::string& text, uint64_t& value) {
-    if (text.empty() || text[0] < '0' || text[0] > '9') return false;
+enum class CountRead { good, notACount, tooLarge };
+
+CountRead readCountOrSay(const std::string& text, uint64_t& value) {
+    if (text.empty() || text[0] < '0' || text[0] > '9') return CountRead::notACount;
     errno = 0;
     char* end = nullptr;
     const unsigned long long number = std::strtoull(text.c_str(), &end, 10);
-    if (errno != 0 || *end != '\0') return false;
+    if (*end != '\0') return CountRead::notACount;
+    if (errno == ERANGE) return CountRead::tooLarge;
+    if (errno != 0) return CountRead::notACount;
     value = number;
-    return true;
+    return CountRead::good;
+}
+
+bool readCount(const std::string& text, uint64_t& value) {
+    return readCountOrSay(text, value) == CountRead::good;
 }
 
 bool readSeconds(const std::string& text, double& value) {
@@ -66,7 +74,7 @@ CommandLine parseCommandLine(int argc, const char* const* argv) {
 
     for (int i = 1; i < argc; ++i) {
         std::string word = argv[i];
-        if (word.size() < 2 || word.compare(0, 2, "--") != 0 || word == "--") {
+        if (word != "-h" && (word.size() < 2 || word.compare(0, 2, "--") != 0 || word == "--")) {
             if (word == "--") {
                 for (++i; i < argc; ++i) positional.push_back(argv[i]);
                 break;
@@ -95,7 +103,7 @@ CommandLine parseCommandLine(int argc, const char* const* argv) {
         auto noValue = [&]() { return !hasValue; };
 
         std::string text;
-        if (word == "--help") {
+        if (word == "--help" || word == "-h") {
             result.help = true;
         } else if (word == "--sim") {
             options.simulator = true;
@@ -122,7 +130,14 @@ CommandLine parseCommandLine(int argc, const char* const* argv) {
                 return refuse("--plugin needs the path of a plug-in library.");
             }
         } else if (word == "--cycles") {
-            if (!needValue(text) || !readCount(text, options.cycles) || options.cycles == 0) {
+            const bool given = needValue(text);
+            const CountRead read =
+                given ? readCountOrSay(text, options.cycles) : CountRead::notACount;
+            if (read == CountRead::tooLarge) {
+                return refuse("--cycles " + text + " is too large; the most is " +
+                              std::to_string(UINT64_MAX) + ".");
+            }
+            if (read != CountRead::good || options.cycles == 0) {
                 return refuse("--cycles needs a number of cycles, 1 or more.");
             }
         } else if (word == "--seconds") {
@@ -131,8 +146,9 @@ CommandLine parseCommandLine(int argc, const char* const* argv) {
             }
         } else if (word == "--format") {
             if (!needValue(text) || !parseRecordFormat(text, options.format)) {
-                return refuse("--format needs one of table, csv, jsonl or none.");
+                return refuse("--format needs one of live, table, csv, jsonl or none.");
             }
+            options.formatGiven = true;
         } else if (word == "--output") {
             if (!needValue(options.outputPath) || options.outputPath.empty()) {
                 return refuse("--output needs the path of a file for the records.");
@@ -182,6 +198,9 @@ CommandLine parseCommandLine(int argc, const char* const* argv) {
     if (options.check && (options.cycles > 0 || options.seconds > 0)) {
         return refuse("--check runs no cycles; leave out --cycles and --seconds.");
     }
+    if (options.check && !options.outputPath.empty()) {
+        return refuse("--check writes no records; leave out --output.");
+    }
     return result;
 }
 
@@ -206,30 +225,36 @@ Where the data comes from:
                        isense.dll) through the system's search order, as in a host
 
 What to run:
-  --check              only initialise the device: print its summary and every
-                       report about the configuration, then exit (0: the
-                       configuration is good). Uses the simulator unless --no-sim
-  --no-sim             with --check: initialise against the vendor's library
+  --check              check the configuration: with the simulator, init,
+                       configure, a few data cycles and stop, good (exit 0) only
+                       when the device delivered every one of its records; with
+                       --no-sim only init and stop on the real unit
+  --no-sim             with --check: check against the vendor's library
   --cycles N           stop after N data cycles
   --seconds S          stop after S seconds of data cycles
-                       (without either: run until Ctrl+C)
+                       (without either: run until Ctrl+C, or until the reader
+                       of standard output closes it)
   --plugin PATH        the device plug-in to load (default: the vadizav library
                        beside trackhost); any library exporting createDev and
                        deleteDev will do
 
 What to show:
-  --format FORMAT      records as a table (default), csv, jsonl or none
+  --format FORMAT      records as live lines updated in place (the default on a
+                       terminal), a table (the default otherwise), csv, jsonl or
+                       none; with csv and jsonl on standard output every message
+                       goes to standard error, so the records can be redirected
   --output FILE        write the records to FILE; messages stay on the screen
   --progress-every S   with --output: a progress line every S seconds (default 5,
                        0 turns it off)
-  --health-every S     a health line per record every S seconds (updates, rate,
-                       longest gap between updates); always printed at the end
+  --health-every S     a health line per record every S seconds (changes, rate,
+                       longest time without a change); always printed at the end
   --debug LEVEL        the printer's debug level: 1 shows the DEBUG lines of
                        every part of the device, 0 (default) none
   --debug-threshold N  the printer's debug threshold (default 1)
   --plain              no date, time or thread id in front of messages
   --no-date, --no-time, --no-thread-id
                        leave out one of them
+  -h, --help           this text
 
 Host set-up:
   --existing-records T,C
@@ -237,13 +262,15 @@ Host set-up:
                        controller records of other devices; the device's own
                        records follow them
 
-Exit status: 0 success; 1 a device operation failed (the message names it);
-2 the command line is wrong; 3 the configuration file is refused; 4 the plug-in
-or the simulator cannot be loaded; 130 interrupted before the data cycles.
+Exit status: 0 success (also when Ctrl+C or a closed reader ends the data
+cycles); 1 a device operation failed, or the device's records did not fit or did
+not come (the message names it); 2 the command line is wrong, or the records
+cannot be written; 3 the configuration file or the scenario is refused; 4 the
+plug-in or the simulator cannot be loaded; 130 interrupted before the data cycles.
 
-Examples:
-  trackhost --sim examples/is900-cave.cfg --cycles 20
-  trackhost --check examples/icube2-head.cfg
-  trackhost --sim examples/scenarios/is900-cave.scn examples/is900-cave.cfg --seconds 10 --format csv --output run.csv
+Examples (from the installed folder):
+  trackhost --sim examples/scenarios/is900-cave-wand.txt examples/is900-cave-wand.cfg --cycles 20
+  trackhost --check --sim examples/scenarios/icube2-head.txt examples/icube2-head.cfg
+  trackhost --sim examples/scenarios/is900-cave-wand.txt examples/is900-cave-wand.cfg --seconds 2 --format csv --output run.csv
 )";
 }

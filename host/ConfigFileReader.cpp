@@ -2,6 +2,7 @@
 
 #include <cstdio>
 #include <fstream>
+#include <string>
 #include <vector>
 
 #include "host/OptionLineSplitter.h"
@@ -25,6 +26,26 @@ int controlCharacter(const std::string& line) {
     return -1;
 }
 
+enum class LineRead { line, end, tooLong };
+
+// Reads one line without its "\n", at most limit characters of it, so that an endless
+// input without line ends (such as /dev/zero) is refused instead of read into memory.
+LineRead readLine(std::istream& input, std::string& line, size_t limit, size_t& bytesRead) {
+    line.clear();
+    std::streambuf* buffer = input.rdbuf();
+    while (true) {
+        const int c = buffer->sbumpc();
+        if (c == std::char_traits<char>::eof()) {
+            input.setstate(std::ios::eofbit);
+            return line.empty() ? LineRead::end : LineRead::line;
+        }
+        ++bytesRead;
+        if (c == '\n') return LineRead::line;
+        if (line.size() == limit) return LineRead::tooLong;
+        line.push_back(static_cast<char>(c));
+    }
+}
+
 }  // namespace
 
 ConfigReadResult readConfig(std::istream& input) {
@@ -33,9 +54,25 @@ ConfigReadResult readConfig(std::istream& input) {
     std::string line;
     std::vector<std::string> words;
     uint32_t lineNumber = 0;
+    size_t bytesRead = 0;
+    // Room for a byte-order mark and a carriage return beyond the longest line.
+    const size_t lineLimit = kMaxConfigLineLength + 4;
 
-    while (std::getline(input, line)) {
+    while (true) {
+        const LineRead read = readLine(input, line, lineLimit, bytesRead);
+        if (read == LineRead::end) break;
         ++lineNumber;
+        if (read == LineRead::tooLong) {
+            return refuse(lineNumber, "the line has more than " +
+                                          std::to_string(kMaxConfigLineLength) +
+                                          " characters; a line may have at most " +
+                                          std::to_string(kMaxConfigLineLength) + ".");
+        }
+        if (bytesRead > kMaxConfigFileBytes) {
+            return refuse(lineNumber, "the file goes on past " +
+                                          std::to_string(kMaxConfigFileBytes) +
+                                          " bytes; a configuration file may have at most that.");
+        }
         if (!line.empty() && line.back() == '\r') line.pop_back();  // CR LF files
         // Editors on Windows may start a UTF-8 file with a byte-order mark.
         if (lineNumber == 1 && line.compare(0, 3, "\xEF\xBB\xBF") == 0) line.erase(0, 3);

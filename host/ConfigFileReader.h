@@ -8,7 +8,8 @@
 //
 // A file is refused, naming the line, when a line is longer than kMaxConfigLineLength
 // characters, holds a control character other than a tab, holds a vector or quote that is
-// not closed, or when it holds more option lines or arguments than the table can take.
+// not closed, when the file is longer than kMaxConfigFileBytes, or when it holds more option lines
+// or arguments than the table can take.
 #pragma once
 
 #include <cstdint>
@@ -19,6 +20,8 @@
 #include "host/HostConfig.h"
 
 constexpr size_t kMaxConfigLineLength = 1024;
+// Far more than 32 options of 64 arguments with comments need; an endless input stops here.
+constexpr size_t kMaxConfigFileBytes = 1024 * 1024;
 
 struct ConfigReadResult {
     std::unique_ptr<HostConfig> config;  // null when the file was refused

@@ -17,6 +17,7 @@ struct HostOptions {
     uint64_t cycles = 0;       // stop after this many cycles; 0: no count
     double seconds = 0;        // stop after this many seconds of cycles; 0: no limit
     RecordFormat format = RecordFormat::table;
+    bool formatGiven = false;     // without --format: live on a terminal, else table
     std::string outputPath;       // records go here instead of standard output
     double progressEvery = 5;     // seconds between progress lines while writing a file
     double healthEvery = 0;       // seconds between health reports; 0: at the end only

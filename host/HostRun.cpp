@@ -2,17 +2,21 @@
 
 #include <atomic>
 #include <cstdio>
-#include <fstream>
+#include <filesystem>
 #include <iostream>
 #include <memory>
 #include <string>
+#include <system_error>
 
 #include "frame/CMessageH.h"
+#include "host/CalibrationLibraryCheck.h"
 #include "host/ConfigFileReader.h"
 #include "host/HostSide.h"
 #include "host/LibraryFile.h"
+#include "host/LiveView.h"
 #include "host/PluginLibrary.h"
 #include "host/RecordHealth.h"
+#include "host/RecordOutput.h"
 #include "host/RecordWriter.h"
 #include "host/VendorSelection.h"
 #include "platform/Platform.h"
@@ -24,7 +28,16 @@
 namespace {
 
 std::atomic<bool> interrupted{false};
-void onInterrupt() { interrupted.store(true); }
+
+// Said at once, from the handler: the device's step may go on for a long time (the reset
+// in configure waits 20 s), and nothing can cut it short.
+constexpr const char* kInterruptNotice =
+    "trackhost: INFO: interrupted: the run ends after the device's current step, which can "
+    "take up to 20 s (a reset of the unit), then trackhost stops the device.\n";
+
+void onInterrupt() {
+    if (!interrupted.exchange(true)) platform::writeStandardError(kInterruptNotice);
+}
 
 std::string fixed(double value, int decimals) {
     char buffer[64];
@@ -36,6 +49,18 @@ double secondsSince(uint64_t start) {
     return static_cast<double>(platform::monotonicMicroseconds() - start) / 1e6;
 }
 
+bool sameFile(const std::string& a, const std::string& b) {
+    std::error_code code;
+    return !a.empty() && !b.empty() && std::filesystem::equivalent(a, b, code) && !code;
+}
+
+// What configure's result means for this device.
+std::string configureMeaning(int32_t result) {
+    if (result == 1) return " (a wand is enabled; without one it returns 2)";
+    if (result == 2) return " (no wand is enabled; with wands it returns 1)";
+    return std::string();
+}
+
 class HostRun {
 public:
     explicit HostRun(const HostOptions& options)
@@ -45,7 +70,7 @@ public:
 
 private:
     int runDevice(CBase& device);
-    int cycle(CBase& device, std::ostream& out);
+    int cycle(CBase& device, uint64_t cycleLimit);
     // Ends a run whose configure, start or cycles failed or were cut short: stop (which
     // closes the tracker) and the given status, unless stop fails too.
     int stopAfter(CBase& device, int status);
@@ -53,8 +78,18 @@ private:
         info("interrupted before the data cycles.");
         return stopAfter(device, exitInterrupted);
     }
+    bool openRecords();
     void writeChangedRecords(uint64_t cycleNumber, RecordWriter& writer, uint64_t now);
+    void noteMarkedBeyondStorage();
     void reportHealth(uint64_t now);
+    std::string storagesTooSmall(uint64_t cycles) const;
+    void explainFailedInit(const CConfigH& config);
+
+    RecordHealth::Range trackerRange() const { return {options.trackersBefore + 1, trackerCount}; }
+    RecordHealth::Range controllerRange() const {
+        return {options.controllersBefore + 1, controllerCount};
+    }
+    bool live() const { return format == RecordFormat::live; }
 
     void info(const std::string& text) const { say.info(text.c_str()); }
     void error(const std::string& text) const { say.error(text.c_str()); }
@@ -62,14 +97,24 @@ private:
 
     const HostOptions& options;
     CMessageH say;  // trackhost's own messages
+    RecordFormat format = RecordFormat::table;
+    std::unique_ptr<HostConfig> config;
     std::unique_ptr<HostSide> side;
+    RecordOutput records;
+    std::string recordsName;  // "standard output" or the file's path, for messages
+    std::unique_ptr<LiveView> liveView;
     RecordHealth health;
     uint32_t trackerCount = 0;
     uint32_t controllerCount = 0;
     uint64_t recordsWritten = 0;
+    // A record the device marked beyond what the storage holds: kind and number.
+    const char* beyondKind = nullptr;
+    uint32_t beyondRecord = 0;
+    uint32_t beyondCount = 0;
 };
 
 int HostRun::run() {
+    interrupted.store(false);
     platform::onInterrupt(onInterrupt);
 
     ConfigReadResult read = readConfigFile(options.configPath);
@@ -80,7 +125,19 @@ int HostRun::run() {
         error(where + ": " + read.error);
         return exitFileRefused;
     }
-    const std::unique_ptr<HostConfig> config = std::move(read.config);
+    config = std::move(read.config);
+
+    format = options.check ? RecordFormat::none : options.format;
+    if (!options.check && !options.formatGiven && options.outputPath.empty() &&
+        platform::isTerminal(stdout)) {
+        format = RecordFormat::live;
+    }
+    if (format == RecordFormat::live && !platform::enableTerminalControl(stdout)) {
+        format = RecordFormat::table;  // a terminal that cannot redraw lines in place
+    }
+    // Before the plug-in is loaded: a path that cannot be written must not wait for init
+    // and configure.
+    if (!options.check && !openRecords()) return exitUsage;
 
     side = std::make_unique<HostSide>(config->content().deviceName, options.printer);
     if (!side->ready()) {
@@ -138,26 +195,65 @@ int HostRun::run() {
     return status;
 }
 
+bool HostRun::openRecords() {
+    std::string problem;
+    if (options.outputPath.empty()) {
+        // csv and jsonl are for files and programs: standard output keeps the records alone.
+        const bool separate = format == RecordFormat::csv || format == RecordFormat::jsonl;
+        recordsName = "standard output";
+        if (!records.openStandardOutput(separate, problem)) {
+            error(problem);
+            return false;
+        }
+        if (live()) liveView = std::make_unique<LiveView>(records.stream());
+        return true;
+    }
+    for (const std::string& input : {options.configPath, options.scenario}) {
+        if (sameFile(options.outputPath, input)) {
+            error("--output " + options.outputPath + " is the file \"" + input +
+                  "\" that trackhost reads; name another file for the records.");
+            return false;
+        }
+    }
+    recordsName = options.outputPath;
+    if (!records.openFile(options.outputPath, problem)) {
+        error(problem);
+        return false;
+    }
+    return true;
+}
+
 int HostRun::runDevice(CBase& device) {
     const int32_t initResult = device.init(side->initInfo());
     info("init returned " + std::to_string(initResult) + ".");
     if (initResult != 1) {
         error("init failed; the device's messages above say why.");
+        explainFailedInit(config->content());
         return exitDeviceFailed;
     }
     trackerCount = side->trackers.count();
     controllerCount = side->controllers.count();
-    const std::string records = std::to_string(trackerCount) + " tracker and " +
-                                std::to_string(controllerCount) + " controller records";
-    if (options.check) {
-        // No stop: stop withdraws an alignment that configure never sent.
-        info("the configuration is good; the host's storages hold " + records + ".");
-        return exitSuccess;
-    }
+    const std::string recordText =
+        std::to_string(trackerCount - options.trackersBefore) + " tracker and " +
+        std::to_string(controllerCount - options.controllersBefore) + " controller records";
     if (interrupted.load()) return stopInterrupted(device);
 
+    if (options.check && !options.usesSimulator()) {
+        // The real unit: configure would reset it and send it an alignment.
+        info(
+            "with --no-sim the check runs init and stop only, no configure and no data "
+            "cycles, which would reset the real unit and send it an alignment.");
+        const int status = stopAfter(device, exitSuccess);
+        if (status == exitSuccess) {
+            info("the configuration is good for init and stop; the device announced " + recordText +
+                 ".");
+        }
+        return status;
+    }
+
     const int32_t configureResult = device.configure();
-    info("configure returned " + std::to_string(configureResult) + ".");
+    info("configure returned " + std::to_string(configureResult) +
+         configureMeaning(configureResult) + ".");
     if (configureResult == 0) {
         error("configure failed; the device's messages above say why.");
         return stopAfter(device, exitDeviceFailed);
@@ -172,28 +268,24 @@ int HostRun::runDevice(CBase& device) {
     }
     if (interrupted.load()) return stopInterrupted(device);
 
-    info("the host's storages hold " + records + ".");
-    int status = exitSuccess;
-    if (options.outputPath.empty()) {
-        status = cycle(device, std::cout);
-    } else {
-        std::ofstream file(options.outputPath, std::ios::binary);
-        if (!file) {
-            error("the records cannot be written to \"" + options.outputPath + "\".");
-            return stopAfter(device, exitUsage);
+    info("the host's storages hold " + std::to_string(trackerCount) + " tracker and " +
+         std::to_string(controllerCount) + " controller records.");
+    int status = cycle(device, options.check ? kCheckCycles : options.cycles);
+    status = stopAfter(device, status);
+    if (options.check && status == exitSuccess) {
+        if (!health.allDelivered(trackerRange(), controllerRange())) {
+            error("the configuration is not good: the device did not deliver every one of its " +
+                  recordText + " in " + std::to_string(kCheckCycles) + " data cycles.");
+            return exitDeviceFailed;
         }
-        status = cycle(device, file);
-        file.flush();
-        if (!file) {
-            error("writing the records to \"" + options.outputPath + "\" failed.");
-            status = exitDeviceFailed;
-        }
+        info("the configuration is good; the device delivered each of its " + recordText + " in " +
+             std::to_string(kCheckCycles) + " data cycles.");
     }
-    return stopAfter(device, status);
+    return status;
 }
 
-int HostRun::cycle(CBase& device, std::ostream& out) {
-    RecordWriter writer(out, options.format);
+int HostRun::cycle(CBase& device, uint64_t cycleLimit) {
+    RecordWriter writer(records.stream(), live() ? RecordFormat::none : format);
     const bool toFile = !options.outputPath.empty();
     const uint64_t start = platform::monotonicMicroseconds();
     health.start(start);
@@ -201,13 +293,13 @@ int HostRun::cycle(CBase& device, std::ostream& out) {
     uint64_t nextHealth = start + static_cast<uint64_t>(options.healthEvery * 1e6);
 
     std::string limit = "until interrupted (Ctrl+C)";
-    if (options.cycles > 0) limit = "for " + std::to_string(options.cycles) + " cycles";
+    if (cycleLimit > 0) limit = "for " + std::to_string(cycleLimit) + " cycles";
     if (options.seconds > 0) {
-        limit = (options.cycles > 0 ? limit + " or " : std::string("for ")) +
+        limit = (cycleLimit > 0 ? limit + " or " : std::string("for ")) +
                 fixed(options.seconds, 1) + " s";
     }
     info("data cycles " + limit + (toFile ? ", records to " + options.outputPath : "") + ".");
-    writer.writeHeader();
+    if (!options.check) writer.writeHeader();
 
     uint64_t cycles = 0;
     int status = exitSuccess;
@@ -223,19 +315,36 @@ int HostRun::cycle(CBase& device, std::ostream& out) {
             break;
         }
         writeChangedRecords(cycles, writer, now);
-        if (toFile) {
-            writer.flush();
-            if (options.progressEvery > 0 && now >= nextProgress) {
-                info("cycle " + std::to_string(cycles) + " after " + fixed(secondsSince(start), 1) +
-                     " s, " + std::to_string(recordsWritten) + " records written.");
-                nextProgress = now + static_cast<uint64_t>(options.progressEvery * 1e6);
-            }
+        noteMarkedBeyondStorage();
+        if (liveView) liveView->show(health, trackerRange(), controllerRange(), now);
+        const RecordOutput::State written =
+            options.check ? RecordOutput::State::good : records.flush();
+        if (written == RecordOutput::State::readerGone) {
+            // As after Ctrl+C; the remaining messages go where the user still sees them.
+            platform::pointStandardOutputAtError();
+            std::cout.clear();
+            info(
+                "the reader of standard output has closed it; the data cycles end as after "
+                "Ctrl+C.");
+            break;
+        }
+        if (written == RecordOutput::State::failed) {
+            error("writing the records to " +
+                  (toFile ? "\"" + options.outputPath + "\"" : recordsName) +
+                  " failed: " + records.failure() + ".");
+            status = exitUsage;
+            break;
+        }
+        if (toFile && options.progressEvery > 0 && now >= nextProgress) {
+            info("cycle " + std::to_string(cycles) + " after " + fixed(secondsSince(start), 1) +
+                 " s, " + std::to_string(recordsWritten) + " records written.");
+            nextProgress = now + static_cast<uint64_t>(options.progressEvery * 1e6);
         }
         if (options.healthEvery > 0 && now >= nextHealth) {
             reportHealth(now);
             nextHealth = now + static_cast<uint64_t>(options.healthEvery * 1e6);
         }
-        if (options.cycles > 0 && cycles >= options.cycles) break;
+        if (cycleLimit > 0 && cycles >= cycleLimit) break;
         if (options.seconds > 0 && now - start >= static_cast<uint64_t>(options.seconds * 1e6))
             break;
         if (interrupted.load()) {
@@ -243,12 +352,18 @@ int HostRun::cycle(CBase& device, std::ostream& out) {
             break;
         }
     }
-    writer.flush();
     const uint64_t end = platform::monotonicMicroseconds();
+    if (liveView) liveView->finish(health, trackerRange(), controllerRange(), end);
+    if (!options.check) records.flush();
     info(std::to_string(cycles) + (cycles == 1 ? " cycle in " : " cycles in ") +
          fixed(static_cast<double>(end - start) / 1e6, 2) + " s, " +
          std::to_string(recordsWritten) + " records written.");
     reportHealth(end);
+    const std::string tooSmall = storagesTooSmall(cycles);
+    if (!tooSmall.empty()) {
+        error(tooSmall);
+        if (status == exitSuccess) status = exitDeviceFailed;
+    }
     return status;
 }
 
@@ -257,6 +372,7 @@ void HostRun::writeChangedRecords(uint64_t cycleNumber, RecordWriter& writer, ui
         TraData record;
         if (!isRecordMarked(side->trackerMask(), n) || !side->trackers.read(n, record)) continue;
         writer.writeTracker(cycleNumber, n, record);
+        if (liveView) liveView->noteTracker(cycleNumber, n, record);
         health.noteUpdate(RecordHealth::tracker, n, now);
         ++recordsWritten;
     }
@@ -265,14 +381,75 @@ void HostRun::writeChangedRecords(uint64_t cycleNumber, RecordWriter& writer, ui
         if (!isRecordMarked(side->controllerMask(), n) || !side->controllers.read(n, record))
             continue;
         writer.writeController(cycleNumber, n, record);
+        if (liveView) liveView->noteController(cycleNumber, n, record);
         health.noteUpdate(RecordHealth::controller, n, now);
         ++recordsWritten;
     }
 }
 
+void HostRun::noteMarkedBeyondStorage() {
+    if (beyondKind != nullptr) return;
+    for (uint32_t n = trackerCount + 1; n <= kMaxStorageRecords; ++n) {
+        if (isRecordMarked(side->trackerMask(), n)) {
+            beyondKind = "tracker";
+            beyondRecord = n;
+            beyondCount = trackerCount;
+            return;
+        }
+    }
+    for (uint32_t n = controllerCount + 1; n <= kMaxStorageRecords; ++n) {
+        if (isRecordMarked(side->controllerMask(), n)) {
+            beyondKind = "controller";
+            beyondRecord = n;
+            beyondCount = controllerCount;
+            return;
+        }
+    }
+}
+
+// The device's records did not fit when it marked a record the storage does not hold, or
+// when a storage was already full of other devices' records and nothing came at all.
+std::string HostRun::storagesTooSmall(uint64_t cycles) const {
+    const std::string hint = "; give fewer --existing-records, or run fewer devices on them.";
+    if (beyondKind != nullptr) {
+        return std::string(
+                   "the host's storages are too small for this device's records: it "
+                   "marked ") +
+               beyondKind + " record " + std::to_string(beyondRecord) + ", but the " + beyondKind +
+               " storage holds " + std::to_string(beyondCount) + " records" + hint;
+    }
+    const bool trackersFull = options.trackersBefore == kMaxStorageRecords;
+    const bool controllersFull = options.controllersBefore == kMaxStorageRecords;
+    if (recordsWritten == 0 && (trackersFull || controllersFull)) {
+        return std::string("the host's storages are too small for this device's records: the ") +
+               (trackersFull && controllersFull ? "tracker and the controller storage were"
+                : trackersFull                  ? "tracker storage was"
+                                                : "controller storage was") +
+               " full of other devices' records before init, and the device delivered no "
+               "record in " +
+               std::to_string(cycles) + (cycles == 1 ? " cycle" : " cycles") + hint;
+    }
+    return std::string();
+}
+
 void HostRun::reportHealth(uint64_t now) {
-    for (const std::string& line : health.report(trackerCount, controllerCount, now)) {
+    for (const std::string& line : health.report(trackerRange(), controllerRange(), now)) {
         info("health: " + line);
+    }
+}
+
+void HostRun::explainFailedInit(const CConfigH& table) {
+    const std::vector<CalibrationLine> lines = calibrationLines(table);
+    if (lines.empty()) return;
+    const std::string folder = executableFolder();
+    for (const CalibrationLine& line : lines) {
+        const std::string problem = calibrationLibraryProblem(line, folder);
+        if (!problem.empty()) error(problem);
+    }
+    if (options.printer.debugLevel < options.printer.debugThreshold) {
+        info(
+            "the calibration library's own messages are DEBUG lines: run again with "
+            "--debug 1 to see them.");
     }
 }
 
@@ -292,3 +469,5 @@ int runHost(const HostOptions& options) {
     HostRun run(options);
     return run.run();
 }
+
+void interruptHost() { onInterrupt(); }

@@ -11,7 +11,7 @@ platform::LibraryHandle loadLibraryFile(const std::string& path, std::string& er
     }
     platform::LibraryHandle library = platform::loadLibrary(path.c_str());
     if (library == nullptr) {
-        std::string reason = platform::lastErrorText();
+        std::string reason = platform::lastLibraryErrorText();
         while (!reason.empty() && (reason.back() == '\n' || reason.back() == '\r')) {
             reason.pop_back();
         }

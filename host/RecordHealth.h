@@ -1,6 +1,8 @@
-// Health of the device's records over a run: for each record, how many cycles updated it,
-// the updates per second, and the longest time without an update (between two updates, or
-// since the last one). Times are the host's monotonic microseconds.
+// Health of the device's records over a run: for each record, in how many cycles it
+// changed, the changes per second, and the longest time without a change (between two
+// changes, or since the last one). A device delivers a record only when it changes, so a
+// still tracker shows few changes; a record never delivered had no data at all. Times are
+// the host's monotonic microseconds.
 #pragma once
 
 #include <array>
@@ -23,11 +25,21 @@ public:
     uint64_t updates(Kind kind, uint32_t n) const;
     uint64_t cycleCount() const { return cycles; }
 
-    // One line per record: trackers 1 to trackerCount, then controllers 1 to
-    // controllerCount, such as "tracker 1: 98 updates in 100 cycles, 49.3 per second,
-    // longest gap 0.021 s" or "controller 2: no update in 100 cycles".
-    std::vector<std::string> report(uint32_t trackerCount, uint32_t controllerCount,
-                                    uint64_t now) const;
+    // The records first to last of one kind (numbers from 1; first > last: none).
+    struct Range {
+        uint32_t first;
+        uint32_t last;
+    };
+    // One line per record of the two ranges, trackers first, such as "tracker 1: changed
+    // in 98 of 100 cycles, 49.3 per second, at most 0.021 s without a change" or
+    // "controller 2: nothing delivered in 100 cycles". Records of other devices, which
+    // the host's storages hold before the device's, are left out by the ranges.
+    std::vector<std::string> report(Range trackers, Range controllers, uint64_t now) const;
+    // The health of one record in a few words for a live line, such as "98 changes in 100
+    // cycles, none for 0.021 s" or "nothing delivered".
+    std::string brief(Kind kind, uint32_t n, uint64_t now) const;
+    // Whether every record of the two ranges was delivered at least once.
+    bool allDelivered(Range trackers, Range controllers) const;
 
 private:
     struct Entry {

@@ -68,6 +68,7 @@ bool parseRecordFormat(const std::string& text, RecordFormat& format) {
     else if (text == "csv") format = RecordFormat::csv;
     else if (text == "jsonl") format = RecordFormat::jsonl;
     else if (text == "none") format = RecordFormat::none;
+    else if (text == "live") format = RecordFormat::live;
     else return false;
     return true;
 }
@@ -110,6 +111,7 @@ void RecordWriter::writeTracker(uint64_t cycle, uint32_t record, const TraData& 
             << ",\"roll\":" << number("%.5f", data.getRoll()) << "}\n";
         break;
     case RecordFormat::none:
+    case RecordFormat::live:
         break;
     }
 }
@@ -142,6 +144,7 @@ void RecordWriter::writeController(uint64_t cycle, uint32_t record, const ConDat
             << joined(pressed, ",", buttonText) << "]}\n";
         break;
     case RecordFormat::none:
+    case RecordFormat::live:
         break;
     }
 }

@@ -13,9 +13,10 @@
 #include "frame/ConData.h"
 #include "frame/TraData.h"
 
-enum class RecordFormat { table, csv, jsonl, none };
+enum class RecordFormat { table, csv, jsonl, none, live };
 
-// The format named by text ("table", "csv", "jsonl", "none"); false for any other text.
+// The format named by text ("live", "table", "csv", "jsonl", "none"); false for any other
+// text. live is drawn by LiveView; a RecordWriter writes nothing for it.
 bool parseRecordFormat(const std::string& text, RecordFormat& format);
 
 class RecordWriter {

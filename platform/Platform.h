@@ -3,6 +3,7 @@
 #pragma once
 
 #include <cstdint>
+#include <cstdio>
 #include <ctime>
 #include <string>
 
@@ -71,8 +72,39 @@ using MonotonicClockHook = uint64_t (*)();
 uint64_t monotonicMicroseconds();
 void setMonotonicClockHook(MonotonicClockHook hook);
 
-// Calls handler once when the user interrupts the process (Ctrl+C); the handler must only
-// set a flag.
+// Calls handler for every request to end the process: on POSIX SIGINT (Ctrl+C), SIGTERM
+// and SIGHUP (the terminal hung up); on Windows Ctrl+C, Ctrl+Break and the console's close,
+// after which the close waits for the process to end as long as the system lets it. On
+// POSIX a write to a pipe whose reader has gone then fails with EPIPE instead of ending
+// the process (SIGPIPE is ignored). The handler may only set flags and call
+// writeStandardError.
 void onInterrupt(void (*handler)());
+
+// Writes text to standard error at once, past every buffer; safe inside the interrupt
+// handler.
+void writeStandardError(const char* text);
+
+// A new stream on the process's standard output as it is now (null on failure), for
+// output that must stay there after pointStandardOutputAtError.
+std::FILE* duplicateStandardOutput();
+// Sends whatever is written to standard output from now on to standard error: the C
+// runtime's standard output, and on Windows the process's standard output handle too, so
+// that a library printing there is moved as well. False when it cannot.
+bool pointStandardOutputAtError();
+// Called right after a write to a stream failed with errorNumber (errno): true when it
+// failed because the stream is a pipe whose reader has closed it (POSIX EPIPE; Windows
+// reports a closed pipe through its own error codes, which the C runtime may map to
+// another errno).
+bool writeFoundReaderGone(int errorNumber);
+
+// True when stream is connected to a terminal (a console on Windows).
+bool isTerminal(std::FILE* stream);
+// Lets the terminal of stream follow the ANSI control sequences that move the cursor and
+// clear lines (a Windows console needs to be told); false when it cannot.
+bool enableTerminalControl(std::FILE* stream);
+
+// Text of the last failure of loadLibrary (POSIX: dlerror; Win32: as lastErrorText), for
+// a library that exists but does not load.
+std::string lastLibraryErrorText();
 
 }  // namespace platform

@@ -259,7 +259,11 @@ void applyLine(Scenario& scenario, const std::vector<std::string>& words) {
 
 bool parseScenario(const std::string& text, Scenario& scenario, std::string& error) {
     scenario = Scenario();
-    std::istringstream lines(text);
+    // Editors on Windows may start a UTF-8 file with a byte-order mark.
+    const std::string byteOrderMark = "\xEF\xBB\xBF";
+    std::istringstream lines(text.compare(0, byteOrderMark.size(), byteOrderMark) == 0
+                                 ? text.substr(byteOrderMark.size())
+                                 : text);
     std::string line;
     for (int32_t number = 1; std::getline(lines, line); ++number) {
         const std::vector<std::string> words = splitWords(line);

@@ -10,6 +10,7 @@
 
 #include <atomic>
 #include <cerrno>
+#include <cstdio>
 #include <cstring>
 #include <ctime>
 #include <new>
@@ -166,6 +167,51 @@ void onInterrupt(void (*handler)()) {
     sigemptyset(&action.sa_mask);
     sigaction(SIGINT, &action, nullptr);
     sigaction(SIGTERM, &action, nullptr);
+    sigaction(SIGHUP, &action, nullptr);
+    // A reader that closes its end of a pipe must not end the process before the device
+    // is stopped: the write fails with EPIPE instead.
+    struct sigaction ignore {};
+    ignore.sa_handler = SIG_IGN;
+    sigemptyset(&ignore.sa_mask);
+    sigaction(SIGPIPE, &ignore, nullptr);
+}
+
+void writeStandardError(const char* text) {
+    size_t left = std::strlen(text);
+    while (left > 0) {
+        const ssize_t written = write(STDERR_FILENO, text, left);
+        if (written <= 0) {
+            if (written < 0 && errno == EINTR) continue;
+            return;
+        }
+        text += written;
+        left -= static_cast<size_t>(written);
+    }
+}
+
+std::FILE* duplicateStandardOutput() {
+    std::fflush(stdout);
+    const int copy = dup(STDOUT_FILENO);
+    if (copy < 0) return nullptr;
+    std::FILE* stream = fdopen(copy, "w");
+    if (stream == nullptr) close(copy);
+    return stream;
+}
+
+bool pointStandardOutputAtError() {
+    std::fflush(stdout);
+    return dup2(STDERR_FILENO, STDOUT_FILENO) >= 0;
+}
+
+bool writeFoundReaderGone(int errorNumber) { return errorNumber == EPIPE; }
+
+bool isTerminal(std::FILE* stream) { return stream != nullptr && isatty(fileno(stream)) == 1; }
+
+bool enableTerminalControl(std::FILE* stream) { return isTerminal(stream); }
+
+std::string lastLibraryErrorText() {
+    const char* text = dlerror();
+    return text != nullptr ? std::string(text) : lastErrorText();
 }
 
 }  // namespace platform

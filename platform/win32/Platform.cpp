@@ -10,9 +10,12 @@
 #endif
 #include <windows.h>
 
+#include <io.h>
 #include <sys/timeb.h>
 
 #include <atomic>
+#include <cerrno>
+#include <cstdio>
 #include <cstring>
 #include <string>
 
@@ -187,6 +190,10 @@ BOOL WINAPI onConsoleEvent(DWORD event) {
     case CTRL_CLOSE_EVENT:
         if (auto handler = interruptHandler.load()) {
             handler();
+            // The system ends the process when this returns from a close; waiting here
+            // gives the main thread the time to stop the device (the system's own limit
+            // still applies), and the process's end ends this wait.
+            if (event == CTRL_CLOSE_EVENT) Sleep(INFINITE);
             return TRUE;
         }
         return FALSE;
@@ -202,5 +209,55 @@ void onInterrupt(void (*handler)()) {
     static const bool registered = SetConsoleCtrlHandler(onConsoleEvent, TRUE) != 0;
     (void)registered;
 }
+
+void writeStandardError(const char* text) {
+    const HANDLE error = GetStdHandle(STD_ERROR_HANDLE);
+    if (error == nullptr || error == INVALID_HANDLE_VALUE) return;
+    DWORD left = static_cast<DWORD>(std::strlen(text));
+    while (left > 0) {
+        DWORD written = 0;
+        if (!WriteFile(error, text, left, &written, nullptr) || written == 0) return;
+        text += written;
+        left -= written;
+    }
+}
+
+std::FILE* duplicateStandardOutput() {
+    std::fflush(stdout);
+    const int copy = _dup(_fileno(stdout));
+    if (copy < 0) return nullptr;
+    std::FILE* stream = _fdopen(copy, "w");
+    if (stream == nullptr) _close(copy);
+    return stream;
+}
+
+bool pointStandardOutputAtError() {
+    std::fflush(stdout);
+    if (_dup2(_fileno(stderr), _fileno(stdout)) != 0) return false;
+    // A library that writes to the process's handle rather than through the C runtime.
+    SetStdHandle(STD_OUTPUT_HANDLE, GetStdHandle(STD_ERROR_HANDLE));
+    return true;
+}
+
+bool writeFoundReaderGone(int errorNumber) {
+    const DWORD code = GetLastError();
+    return errorNumber == EPIPE || code == ERROR_BROKEN_PIPE || code == ERROR_NO_DATA ||
+           code == ERROR_PIPE_NOT_CONNECTED;
+}
+
+bool isTerminal(std::FILE* stream) { return stream != nullptr && _isatty(_fileno(stream)) != 0; }
+
+bool enableTerminalControl(std::FILE* stream) {
+    if (!isTerminal(stream)) return false;
+    const HANDLE console = reinterpret_cast<HANDLE>(_get_osfhandle(_fileno(stream)));
+    DWORD mode = 0;
+    if (console == INVALID_HANDLE_VALUE || !GetConsoleMode(console, &mode)) return false;
+#ifndef ENABLE_VIRTUAL_TERMINAL_PROCESSING
+#define ENABLE_VIRTUAL_TERMINAL_PROCESSING 0x0004
+#endif
+    return SetConsoleMode(console, mode | ENABLE_VIRTUAL_TERMINAL_PROCESSING) != 0;
+}
+
+std::string lastLibraryErrorText() { return lastErrorText(); }
 
 }  // namespace platform

@@ -99,7 +99,11 @@ TEST(CommandLine, RefusesWithAReason) {
         {{"--cycles", "3x", "a.cfg"}, "--cycles needs a number of cycles, 1 or more."},
         {{"a.cfg", "--cycles"}, "--cycles needs a number of cycles, 1 or more."},
         {{"--seconds", "inf", "a.cfg"}, "--seconds needs a duration in seconds, such as 5 or 0.5."},
-        {{"--format", "xml", "a.cfg"}, "--format needs one of table, csv, jsonl or none."},
+        {{"--cycles", "99999999999999999999", "a.cfg"},
+         "--cycles 99999999999999999999 is too large; the most is 18446744073709551615."},
+        {{"--format", "xml", "a.cfg"}, "--format needs one of live, table, csv, jsonl or none."},
+        {{"--check", "--output", "run.csv", "a.cfg"},
+         "--check writes no records; leave out --output."},
         {{"--existing-records", "33,0", "a.cfg"},
          "--existing-records needs two counts from 0 to 32, such as 2,1."},
         {{"--existing-records", "2", "a.cfg"},
@@ -123,6 +127,25 @@ TEST(CommandLine, HelpWinsOverEverythingElse) {
     EXPECT_TRUE(line.help);
     EXPECT_EQ(line.error, "");
     EXPECT_NE(helpText().find("Usage: trackhost [OPTIONS] CONFIG"), std::string::npos);
+    // -h is the short form, also beside words that would be refused.
+    for (const std::vector<const char*>& words :
+         {std::vector<const char*>{"-h"}, std::vector<const char*>{"a.cfg", "-h", "b.cfg"}}) {
+        const CommandLine shortForm = parse(words);
+        EXPECT_TRUE(shortForm.help);
+        EXPECT_EQ(shortForm.error, "");
+        EXPECT_EQ(shortForm.options.configPath, "");
+    }
+}
+
+TEST(CommandLine, FormatGivenOrLeftToTheTerminal) {
+    const CommandLine left = parse({"a.cfg"});
+    EXPECT_FALSE(left.options.formatGiven);
+    const CommandLine live = parse({"--format", "live", "a.cfg"});
+    EXPECT_TRUE(live.options.formatGiven);
+    EXPECT_EQ(live.options.format, RecordFormat::live);
+    const CommandLine table = parse({"--format=table", "a.cfg"});
+    EXPECT_TRUE(table.options.formatGiven);
+    EXPECT_EQ(table.options.format, RecordFormat::table);
 }
 
 }  // namespace

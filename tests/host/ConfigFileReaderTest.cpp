@@ -98,6 +98,8 @@ TEST(ConfigFileReader, RefusesNamingTheLine) {
          "the option \"order\" has 65 arguments; an option may have at most 64."},
         {"over-long line", "dev\nport " + std::string(kMaxConfigLineLength - 4, '1') + "\n", 2,
          "the line has 1025 characters; a line may have at most 1024."},
+        {"far too long a line", "dev\nport " + std::string(100000, '1') + "\n", 2,
+         "the line has more than 1024 characters; a line may have at most 1024."},
         {"control character", "dev\nport\x01 1\n", 2,
          "the line holds the control character 0x01; is this a text file?"},
         {"NUL byte", std::string("dev\nport 1\0\n", 12), 2,
@@ -140,6 +142,49 @@ TEST(ConfigFileReader, DeviceReportsQuoteTheFilesLineNumbers) {
     EXPECT_FALSE(CConfigH::checkIfConfigCompleted(table, &printer));
     EXPECT_EQ(testing::internal::GetCapturedStdout(),
               "dev: ERROR: CConfigH: Unknown option \"verbos\" found at line 6.\n");
+}
+
+// An input that never ends, such as /dev/zero: the same text over and over.
+class EndlessInput : public std::streambuf {
+public:
+    explicit EndlessInput(std::string unit) : unit(std::move(unit)) {}
+    uint64_t handedOut = 0;
+
+protected:
+    int_type underflow() override {
+        setg(unit.data(), unit.data(), unit.data() + unit.size());
+        handedOut += unit.size();
+        return traits_type::to_int_type(unit[0]);
+    }
+
+private:
+    std::string unit;
+};
+
+TEST(ConfigFileReader, EndlessInputStopsAtTheFirstLineThatBreaksTheBounds) {
+    struct EndlessCase {
+        const char* what;
+        std::string unit;  // repeated for ever
+        uint32_t line;
+        std::string error;
+    };
+    const EndlessCase cases[] = {
+        {"NUL bytes without a line end", std::string(1, '\0'), 1,
+         "the line has more than 1024 characters; a line may have at most 1024."},
+        {"comment lines without end", "# comment\n", 104858,
+         "the file goes on past 1048576 bytes; a configuration file may have at most that."},
+    };
+    for (const EndlessCase& c : cases) {
+        SCOPED_TRACE(c.what);
+        EndlessInput endless(c.unit);
+        std::istream input(&endless);
+        const ConfigReadResult result = readConfig(input);
+        EXPECT_FALSE(result.config);
+        EXPECT_EQ(result.errorLine, c.line);
+        EXPECT_EQ(result.error, c.error);
+        // It read about what the bound allows, not more.
+        EXPECT_LE(endless.handedOut, kMaxConfigFileBytes + 64);
+    }
 }
 
 TEST(ConfigFileReader, MissingFileIsRefused) {

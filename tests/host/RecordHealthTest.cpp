@@ -1,4 +1,5 @@
-// Per-record health: updates, rate and the longest time without an update.
+// Per-record health: changes, rate and the longest time without a change, for the device's
+// own records only.
 #include <gtest/gtest.h>
 
 #include <string>
@@ -22,12 +23,18 @@ TEST(RecordHealth, CountsUpdatesRateAndLongestGap) {
     EXPECT_EQ(health.updates(RecordHealth::tracker, 1), 4u);
     EXPECT_EQ(health.updates(RecordHealth::tracker, 2), 0u);
     const std::vector<std::string> expected = {
-        "tracker 1: 4 updates in 10 cycles, 4.0 per second, longest gap 0.400 s",
-        "tracker 2: no update in 10 cycles",
-        // Since its only update the controller has been silent for 0.7 s.
-        "controller 1: 1 update in 10 cycles, 1.0 per second, longest gap 0.700 s",
+        "tracker 1: changed in 4 of 10 cycles, 4.0 per second, at most 0.400 s without a change",
+        "tracker 2: nothing delivered in 10 cycles",
+        // Since its only change the controller has been unchanged for 0.7 s.
+        "controller 1: changed in 1 of 10 cycles, 1.0 per second, at most 0.700 s without a "
+        "change",
     };
-    EXPECT_EQ(health.report(2, 1, kStart + 1'000'000), expected);
+    EXPECT_EQ(health.report({1, 2}, {1, 1}, kStart + 1'000'000), expected);
+    EXPECT_EQ(health.brief(RecordHealth::tracker, 1, kStart + 1'000'000),
+              "4 changes in 10 cycles, none for 0.300 s");
+    EXPECT_EQ(health.brief(RecordHealth::controller, 1, kStart + 1'000'000),
+              "1 change in 10 cycles, none for 0.700 s");
+    EXPECT_EQ(health.brief(RecordHealth::tracker, 2, kStart + 1'000'000), "nothing delivered");
 }
 
 TEST(RecordHealth, StalledRecordShowsTheTimeSinceItsLastUpdate) {
@@ -36,9 +43,9 @@ TEST(RecordHealth, StalledRecordShowsTheTimeSinceItsLastUpdate) {
     health.noteCycle();
     health.noteUpdate(RecordHealth::tracker, 1, kStart + 10'000);
     health.noteUpdate(RecordHealth::tracker, 1, kStart + 20'000);
-    EXPECT_EQ(health.report(1, 0, kStart + 2'020'000),
-              std::vector<std::string>{
-                  "tracker 1: 2 updates in 1 cycle, 1.0 per second, longest gap 2.000 s"});
+    EXPECT_EQ(health.report({1, 1}, {1, 0}, kStart + 2'020'000),
+              std::vector<std::string>{"tracker 1: changed in 2 of 1 cycle, 1.0 per second, at "
+                                       "most 2.000 s without a change"});
 }
 
 TEST(RecordHealth, RecordNumbersOutsideTheStorageAreIgnored) {
@@ -48,7 +55,31 @@ TEST(RecordHealth, RecordNumbersOutsideTheStorageAreIgnored) {
     health.noteUpdate(RecordHealth::tracker, 33, kStart);
     EXPECT_EQ(health.updates(RecordHealth::tracker, 0), 0u);
     EXPECT_EQ(health.updates(RecordHealth::tracker, 33), 0u);
-    EXPECT_EQ(health.report(40, 0, kStart).size(), 32u);  // the storage holds 32 records
+    EXPECT_EQ(health.report({1, 40}, {1, 0}, kStart).size(), 32u);  // a storage holds 32
+}
+
+TEST(RecordHealth, OtherDevicesRecordsAreLeftOut) {
+    // With two tracker and one controller record of another device before the device's own,
+    // its records are trackers 3 and 4 and controller 2: only they are reported and checked.
+    RecordHealth health;
+    health.start(kStart);
+    health.noteCycle();
+    health.noteUpdate(RecordHealth::tracker, 3, kStart + 1000);
+    health.noteUpdate(RecordHealth::controller, 2, kStart + 1000);
+    const RecordHealth::Range trackers{3, 4};
+    const RecordHealth::Range controllers{2, 2};
+    const std::vector<std::string> expected = {
+        "tracker 3: changed in 1 of 1 cycle, 1000.0 per second, at most 0.000 s without a change",
+        "tracker 4: nothing delivered in 1 cycle",
+        "controller 2: changed in 1 of 1 cycle, 1000.0 per second, at most 0.000 s without a "
+        "change",
+    };
+    EXPECT_EQ(health.report(trackers, controllers, kStart + 1000), expected);
+    EXPECT_FALSE(health.allDelivered(trackers, controllers));
+    health.noteUpdate(RecordHealth::tracker, 4, kStart + 1000);
+    EXPECT_TRUE(health.allDelivered(trackers, controllers));
+    // Records 1 and 2 never came, but they are another device's.
+    EXPECT_FALSE(health.allDelivered({1, 4}, controllers));
 }
 
 TEST(RecordHealth, StartForgetsTheEarlierRun) {

@@ -4,15 +4,22 @@
 //
 //   init N / configure N   the result of that operation (default 1 and 2)
 //   start false / stop false / delete false
-//   records T C            announce T tracker and C controller records at init
+//   records T C            announce T tracker and C controller records at init, after the
+//                          records the storages already hold
 //   fail-cycle K           recvData returns -1 in cycle K
+//   create null            createDev returns no device
+//   interrupt STEP [K]     calls the interrupt hook (scriptedSetInterruptHook) in STEP:
+//                          init, configure, start, stop, or cycle K
 //
-// Each cycle k writes tracker record n (1 to T) when k is a multiple of n, with x = k,
-// y = n, z = -k / 4 feet and azimuth 10 k degrees, and controller record 1 on every cycle,
-// with valuator 1 = k / 10 and button 1 pressed in odd cycles.
+// Each cycle k writes its tracker n (1 to T) when k is a multiple of n, with x = k,
+// y = n, z = -k / 4 feet and azimuth 10 k degrees, and its controller 1 on every cycle,
+// with valuator 1 = k / 10 and button 1 pressed in odd cycles. Its records follow those
+// the storages held before init, and are marked even where the storage has no room, as
+// a device does.
 #include <cstdint>
 #include <cstring>
 #include <new>
+#include <string>
 
 #include "frame/CBase.h"
 #include "frame/CConfigH.h"
@@ -27,6 +34,8 @@
 
 namespace {
 
+void (*interruptHook)() = nullptr;
+
 class ScriptedDevice final : public CBase {
 public:
     ScriptedDevice(CConfigH* config, CMessageH* hostPrinter) : CBase(hostPrinter), config(config) {}
@@ -38,20 +47,30 @@ public:
         printer->info("ScriptedDevice: init.");
         if (initResult == 1 && trackers > 0) {
             host.trackerStorage->lock();
-            host.trackerStorage->setTraDataNumber(trackers);
+            trackerBase = host.trackerStorage->getTraDataNumber();
+            host.trackerStorage->setTraDataNumber(trackerBase + trackers);
             host.trackerStorage->unlock();
         }
         if (initResult == 1 && controllers > 0) {
             host.controllerStorage->lock();
-            host.controllerStorage->setConDataNumber(controllers);
+            controllerBase = host.controllerStorage->getConDataNumber();
+            host.controllerStorage->setConDataNumber(controllerBase + controllers);
             host.controllerStorage->unlock();
         }
+        interruptIn("init");
         return initResult;
     }
-    bool start() override { return startResult; }
-    int32_t configure() override { return configureAnswer; }
+    bool start() override {
+        interruptIn("start");
+        return startResult;
+    }
+    int32_t configure() override {
+        interruptIn("configure");
+        return configureAnswer;
+    }
     bool stop() override {
         printer->info("ScriptedDevice: stop.");
+        interruptIn("stop");
         return stopResult;
     }
     bool printInfo() override { return true; }
@@ -60,6 +79,7 @@ public:
         clearChangeMask(masks[0]);
         clearChangeMask(masks[1]);
         if (cycle == failCycle) return -1;
+        if (interruptCycle == cycle) interruptIn("cycle");
         for (uint32_t n = 1; n <= trackers; ++n) {
             if (cycle % n != 0) continue;
             TraData record;
@@ -69,9 +89,9 @@ public:
             record.z = encodePose(-static_cast<float>(cycle) / 4);
             record.azim = encodePose(10.0f * static_cast<float>(cycle));
             host.trackerStorage->lock();
-            if (TraData* slot = host.trackerStorage->getTraData(n)) *slot = record;
+            if (TraData* slot = host.trackerStorage->getTraData(trackerBase + n)) *slot = record;
             host.trackerStorage->unlock();
-            setChangeBit(masks[0], n);
+            setChangeBit(masks[0], trackerBase + n);
         }
         if (controllers > 0) {
             ConData record;
@@ -81,9 +101,11 @@ public:
             record.valuators[0] = encodeValuator(static_cast<float>(cycle) / 10);
             setButton(record, 1, static_cast<int32_t>(cycle % 2));
             host.controllerStorage->lock();
-            if (ConData* slot = host.controllerStorage->getConData(1)) *slot = record;
+            if (ConData* slot = host.controllerStorage->getConData(controllerBase + 1)) {
+                *slot = record;
+            }
             host.controllerStorage->unlock();
-            setChangeBit(masks[1], 1);
+            setChangeBit(masks[1], controllerBase + 1);
         }
         return 1;
     }
@@ -92,6 +114,10 @@ public:
     bool deleteResult = true;
 
 private:
+    void interruptIn(const char* step) {
+        if (interruptStep == step && interruptHook != nullptr) interruptHook();
+    }
+
     void apply(const ConfigOption& option) {
         const char* first = option.argCount > 0 ? option.args[0] : "";
         const char* second = option.argCount > 1 ? option.args[1] : "0";
@@ -102,7 +128,10 @@ private:
         else if (compareNoCase(option.name, "delete") == 0) deleteResult = false;
         else if (compareNoCase(option.name, "fail-cycle") == 0)
             failCycle = static_cast<uint32_t>(toInteger(first));
-        else if (compareNoCase(option.name, "records") == 0) {
+        else if (compareNoCase(option.name, "interrupt") == 0) {
+            interruptStep = first;
+            interruptCycle = static_cast<uint32_t>(toInteger(second));
+        } else if (compareNoCase(option.name, "records") == 0) {
             trackers = static_cast<uint32_t>(toInteger(first));
             controllers = static_cast<uint32_t>(toInteger(second));
         }
@@ -118,15 +147,34 @@ private:
     uint32_t controllers = 0;
     uint32_t failCycle = 0;
     uint32_t cycle = 0;
+    uint32_t trackerBase = 0;  // records the storages held before init
+    uint32_t controllerBase = 0;
+    std::string interruptStep;
+    uint32_t interruptCycle = 0;
 };
+
+bool asksForNoDevice(const CConfigH* config) {
+    for (uint32_t i = 0; config != nullptr && i < config->optionCount; ++i) {
+        const ConfigOption& option = config->options[i];
+        if (compareNoCase(option.name, "create") == 0 && option.argCount > 0 &&
+            compareNoCase(option.args[0], "null") == 0) {
+            return true;
+        }
+    }
+    return false;
+}
 
 }  // namespace
 
 extern "C" {
 
 TRACK_EXPORT CBase* TRACK_CDECL createDev(CConfigH* config, CMessageH* printer) {
+    if (asksForNoDevice(config)) return nullptr;
     return new (std::nothrow) ScriptedDevice(config, printer);
 }
+
+// The function that "interrupt STEP" calls: the test's stand-in for Ctrl+C.
+TRACK_EXPORT void TRACK_CDECL scriptedSetInterruptHook(void (*hook)()) { interruptHook = hook; }
 
 TRACK_EXPORT bool TRACK_CDECL deleteDev(CBase* device) {
     if (device == nullptr) return false;

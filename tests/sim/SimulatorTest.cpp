@@ -92,6 +92,15 @@ TEST_F(SimTest, KeywordsIgnoreCaseAndCommentsEndLines) {
     }
 }
 
+TEST_F(SimTest, ByteOrderMarkAndWindowsLineEndsAreRead) {
+    // As a scenario saved by a Windows editor: the mark must not become part of "model".
+    const int32_t handle = openWith("\xEF\xBB\xBFmodel 8\r\nstations 3\r\n");
+    ASSERT_GT(handle, 0);
+    unsigned char config[isd::kTrackerConfigSize] = {};
+    ASSERT_EQ(isd().getTrackerConfig(handle, config, 0), 1);
+    EXPECT_EQ(isd::readWord(config, isd::kTrackerModelOffset), 8);
+}
+
 TEST_F(SimTest, ScenarioFilesLoadAndAMissingFileIsNamed) {
     struct FileCase {
         const char* file;

@@ -1,13 +1,16 @@
 # Runs one end-to-end case of the installed trackhost and checks it:
 #   cmake -DHOST=... -DPREFIX=... -DCASES=... -DWORK=... -DARGS=a|b|c -DEXIT=0
 #         [-DEMULATOR=...] [-DDRIVE=Z:] [-DEXPECTED=file] [-DOUTPUT=file -DEXPECTED_OUTPUT=file]
-#         [-DREQUIRE=regex] -P RunCase.cmake
+#         [-DREQUIRE=regex] [-DREQUIRE_STDERR=regex] [-DFORBID=regex] [-DPIPE_LINES=n]
+#         -P RunCase.cmake
 #
 # ARGS are trackhost's arguments separated by "|"; @PREFIX@, @CASES@ and @WORK@ in them
 # become those folders as the program sees them (behind DRIVE under Wine). Standard
 # output is normalised (below) and compared whole with EXPECTED; with OUTPUT, the file
 # trackhost wrote is normalised and compared with EXPECTED_OUTPUT; REQUIRE must match the
-# normalised standard output before progress lines are dropped. With the environment
+# normalised standard output before progress lines are dropped, REQUIRE_STDERR the
+# normalised standard error, and FORBID neither of them. PIPE_LINES pipes standard output into "head -n n", which
+# closes the pipe after n lines; EXIT is then trackhost's status. With the environment
 # variable TRACK_E2E_UPDATE=1 the normalised results are written into the expected files
 # instead of compared (review them before committing).
 #
@@ -34,13 +37,25 @@ list(TRANSFORM arguments REPLACE "@WORK@" "${DRIVE}${WORK}")
 if(DEFINED OUTPUT)
   file(REMOVE "${OUTPUT}")
 endif()
-execute_process(
-  COMMAND ${EMULATOR} "${HOST}" ${arguments}
-  WORKING_DIRECTORY "${WORK}"
-  OUTPUT_VARIABLE stdout
-  ERROR_VARIABLE stderr
-  RESULT_VARIABLE status
-  TIMEOUT 100)
+if(DEFINED PIPE_LINES)
+  execute_process(
+    COMMAND ${EMULATOR} "${HOST}" ${arguments}
+    COMMAND head -n ${PIPE_LINES}
+    WORKING_DIRECTORY "${WORK}"
+    OUTPUT_VARIABLE stdout
+    ERROR_VARIABLE stderr
+    RESULTS_VARIABLE statuses
+    TIMEOUT 100)
+  list(GET statuses 0 status)
+else()
+  execute_process(
+    COMMAND ${EMULATOR} "${HOST}" ${arguments}
+    WORKING_DIRECTORY "${WORK}"
+    OUTPUT_VARIABLE stdout
+    ERROR_VARIABLE stderr
+    RESULT_VARIABLE status
+    TIMEOUT 100)
+endif()
 
 function(normalise text out_var)
   string(REPLACE "\r" "" text "${text}")
@@ -61,7 +76,7 @@ function(normalise text out_var)
   endforeach()
   string(REGEX REPLACE " in [0-9]+\\.[0-9]+ s, " " in <T> s, " text "${text}")
   string(REGEX REPLACE "[0-9]+\\.[0-9] per second" "<R> per second" text "${text}")
-  string(REGEX REPLACE "longest gap [0-9]+\\.[0-9]+ s" "longest gap <T> s" text "${text}")
+  string(REGEX REPLACE "at most [0-9]+\\.[0-9]+ s without" "at most <T> s without" text "${text}")
   string(REGEX REPLACE ",[0-9]+\\.[0-9][0-9][0-9][0-9][0-9][0-9]," ",<TIME>," text "${text}")
   string(REGEX REPLACE "\"time\":[0-9]+\\.[0-9]+" "\"time\":<TIME>" text "${text}")
   set(${out_var} "${text}" PARENT_SCOPE)
@@ -119,6 +134,15 @@ normalise("${stdout}" shown)
 if(DEFINED REQUIRE AND NOT shown MATCHES "${REQUIRE}")
   message(FATAL_ERROR "standard output does not match \"${REQUIRE}\":\n${shown}\n"
                       "--- standard error:\n${stderr}")
+endif()
+normalise("${stderr}" shown_stderr)
+if(DEFINED REQUIRE_STDERR AND NOT shown_stderr MATCHES "${REQUIRE_STDERR}")
+  message(FATAL_ERROR "standard error does not match \"${REQUIRE_STDERR}\":\n${shown_stderr}\n"
+                      "--- standard output:\n${shown}")
+endif()
+if(DEFINED FORBID AND ("${shown}" MATCHES "${FORBID}" OR "${shown_stderr}" MATCHES "${FORBID}"))
+  message(FATAL_ERROR "the output matches \"${FORBID}\", which it must not:\n${shown}\n"
+                      "--- standard error:\n${shown_stderr}")
 endif()
 string(REGEX REPLACE "[^\n]*trackhost: INFO: cycle [0-9]+ after [^\n]* records written\\.\n" ""
        shown "${shown}")
