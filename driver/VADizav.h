@@ -10,6 +10,7 @@
 #include "frame/ConData.h"
 #include "frame/DeviceInitInfo.h"
 #include "frame/TraData.h"
+#include "platform/Platform.h"
 #include "tracker/TrackerPose.h"
 
 class CConCommonH;
@@ -27,7 +28,8 @@ public:
     // Keeps config (read by init only) and copies the host's printer, or names its own
     // "VADizav" when there is none.
     VADizav(CConfigH* config, const CMessageH* hostPrinter);
-    // Frees the settings and the name; the hardware is closed by stop, not here.
+    // Frees the settings and the name and gives back the fine-wait hold; the hardware is
+    // closed by stop, not here.
     ~VADizav();
     VADizav(const VADizav&) = delete;
     VADizav& operator=(const VADizav&) = delete;
@@ -104,6 +106,10 @@ private:
     TrackerPose workPose = {};       // the pose being built
     int32_t* dataEnabled = nullptr;  // the host's enable word
     int32_t trackerHandle = 0;       // from ISD_OpenTracker
+    // Keeps the waits at their length while the unit is open (the system timer at 1 ms on a
+    // Windows without high-resolution timers); given back when the unit is closed, and at
+    // the latest by the destructor.
+    platform::FineWaitHold fineWaits;
     // The vendor's records, kept as bytes; the driver touches only the words it needs.
     alignas(4) uint8_t stationData[isd::kDataBlockSize] = {};
     alignas(4) uint8_t stationConfigs[kStations][isd::kStationConfigSize] = {};

@@ -155,6 +155,7 @@ bool VADizav::shutDownUnit() {
         if (caveCoordinatesOn()) resetAlignment();
         ISD_CloseTracker(trackerHandle);
         trackerHandle = 0;
+        fineWaits.release();
     }
     // A calibration library that was started is told once to finish.
     CCalibH* calib = trackerSettings != nullptr ? trackerSettings->calib : nullptr;

@@ -64,6 +64,7 @@ int32_t VADizav::failAfterOpen() {
     // A host that retries init must not find the unit still held by this attempt.
     ISD_CloseTracker(trackerHandle);
     trackerHandle = 0;
+    fineWaits.release();
     return -1;
 }
 
@@ -117,6 +118,7 @@ int32_t VADizav::initialise(DeviceInitInfo* info) {
     // Should this open load the vendor library, its loader reports with the device's switches.
     isd::reportLoadingTo(printer);
     trackerHandle = ISD_OpenTracker(nullptr, port, 0, static_cast<int32_t>(verbose));
+    if (trackerHandle > 0) fineWaits.take();
     if (printer->isDebugOn()) {
         printer->debugLine("VADizav: ISD_OpenTracker() returned: ", trackerHandle);
         platform::sleepMilliseconds(kOpenWaitMilliseconds);

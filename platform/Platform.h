@@ -36,6 +36,38 @@ using SleepHook = void (*)(uint32_t milliseconds);
 void sleepMilliseconds(uint32_t milliseconds);
 void setSleepHook(SleepHook hook);
 
+// On Windows a plain Sleep lasts until a tick of the system timer, every 15.6 ms unless some
+// process has asked for a finer one, so a 10 ms wait would take 15.6 ms. sleepMilliseconds
+// therefore waits on a high-resolution waitable timer where the system has one (Windows 10
+// from version 1803, Wine). Where it has none it sleeps, and a FineWaitHold asks for the
+// 1 ms system timer (timeBeginPeriod) while it is held: the device holds one while its unit
+// is open. Elsewhere waits keep to the asked time anyway and a hold does nothing.
+class FineWaitHold {
+public:
+    FineWaitHold() = default;
+    ~FineWaitHold() { release(); }
+    FineWaitHold(const FineWaitHold&) = delete;
+    FineWaitHold& operator=(const FineWaitHold&) = delete;
+
+    void take();     // nothing while held
+    void release();  // gives back what take asked for; nothing while not held
+    bool held() const { return held_; }
+
+private:
+    bool held_ = false;
+    uint32_t periodMilliseconds_ = 0;  // the system timer period asked for, 0: none
+};
+
+// For tests: false makes sleepMilliseconds and later holds act as on a Windows without the
+// high-resolution timer; true (the default) uses it where the system has one.
+void setHighResolutionWaits(bool allowed);
+// True when sleepMilliseconds waits on the high-resolution timer.
+bool highResolutionWaits();
+// For tests: called after each request for the system timer's period that the layer makes
+// (begin true: timeBeginPeriod, false: timeEndPeriod) with the period; null: none.
+using TimerPeriodHook = void (*)(bool begin, uint32_t milliseconds);
+void setTimerPeriodHook(TimerPeriodHook hook);
+
 // One reading of the system clock, millisecond resolution, with the local time zone.
 struct ClockReading {
     int32_t seconds;         // since 1970-01-01 00:00:00 UTC

@@ -87,6 +87,13 @@ void sleepMilliseconds(uint32_t milliseconds) {
 
 void setSleepHook(SleepHook hook) { sleepHook.store(hook); }
 
+// nanosleep keeps to the asked time; there is no system timer period to hold.
+void FineWaitHold::take() { held_ = true; }
+void FineWaitHold::release() { held_ = false; }
+void setHighResolutionWaits(bool) {}
+bool highResolutionWaits() { return true; }
+void setTimerPeriodHook(TimerPeriodHook) {}
+
 void readWallClock(int32_t& seconds, uint16_t& milliseconds) {
     timespec now{};
     clock_gettime(CLOCK_REALTIME, &now);

@@ -21,10 +21,6 @@
 
 namespace platform {
 
-namespace {
-std::atomic<SleepHook> sleepHook{nullptr};
-}
-
 LibraryHandle loadLibrary(const char* name) {
     if (name == nullptr) {
         SetLastError(ERROR_INVALID_PARAMETER);
@@ -94,17 +90,6 @@ bool unlockMutex(void* handle) {
     }
     return ReleaseMutex(static_cast<HANDLE>(handle)) != 0;
 }
-
-void sleepMilliseconds(uint32_t milliseconds) {
-    if (SleepHook hook = sleepHook.load()) {
-        hook(milliseconds);
-        return;
-    }
-    // Sleep(0) gives up the rest of the time slice, as a zero wait does on POSIX.
-    Sleep(milliseconds);
-}
-
-void setSleepHook(SleepHook hook) { sleepHook.store(hook); }
 
 namespace {
 

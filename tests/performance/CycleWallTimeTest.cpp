@@ -1,11 +1,14 @@
 // The wall time of recvData with its real 10 ms wait, over a few hundred cycles in which
 // every record changes: each cycle waits at least the 10 ms, and the 99th percentile stays
 // within a bound generous enough for a loaded build machine. The measured figures are
-// printed and recorded as test properties.
+// printed and recorded as test properties. It runs once with the high-resolution timer and
+// once as on a Windows without it, where the device holds the system timer at 1 ms (the
+// same waits on other systems).
 #include <gtest/gtest.h>
 
 #include <algorithm>
 #include <cstdio>
+#include <string>
 #include <vector>
 
 #include "platform/Platform.h"
@@ -23,9 +26,19 @@ uint64_t percentile(const std::vector<uint64_t>& sorted, double fraction) {
     return sorted[static_cast<size_t>(fraction * static_cast<double>(sorted.size() - 1) + 0.5)];
 }
 
-class CycleWallTimeTest : public CycleGuardTest {};
+class CycleWallTimeTest : public CycleGuardTest, public ::testing::WithParamInterface<bool> {
+protected:
+    void SetUp() override {
+        platform::setHighResolutionWaits(GetParam());
+        CycleGuardTest::SetUp();
+    }
+    void TearDown() override {
+        CycleGuardTest::TearDown();
+        platform::setHighResolutionWaits(true);
+    }
+};
 
-TEST_F(CycleWallTimeTest, NinetyNinthPercentileStaysNearTheWait) {
+TEST_P(CycleWallTimeTest, NinetyNinthPercentileStaysNearTheWait) {
     startDevice(Motion::moving);
     if (HasFatalFailure()) return;
     ASSERT_EQ(rig->cycle(), 1);
@@ -53,6 +66,12 @@ TEST_F(CycleWallTimeTest, NinetyNinthPercentileStaysNearTheWait) {
     EXPECT_GE(micros.front(), kWaitMicros) << "a cycle did not wait its 10 ms";
     EXPECT_LT(p99, kBoundMicros);
 }
+
+INSTANTIATE_TEST_SUITE_P(Timers, CycleWallTimeTest, ::testing::Bool(),
+                         [](const ::testing::TestParamInfo<bool>& info) {
+                             return std::string(info.param ? "HighResolutionTimer"
+                                                           : "SystemTimerHeld");
+                         });
 
 }  // namespace
 }  // namespace perf

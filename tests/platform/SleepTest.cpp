@@ -1,8 +1,11 @@
 // Sleeps and the process-wide hook that lets tests record waits instead of spending them.
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cstdint>
+#include <cstdio>
 #include <mutex>
+#include <string>
 #include <thread>
 #include <vector>
 
@@ -46,5 +49,74 @@ TEST_F(SleepHook, WithoutTheHookSleepsAreReal) {
     EXPECT_GE(platform::monotonicMicroseconds() - start, 25000u);
     EXPECT_TRUE(recorded.empty());
 }
+
+// --- Waits that keep to their length ------------------------------------------------------
+
+std::vector<std::string> periodCalls;
+
+void recordPeriod(bool begin, uint32_t milliseconds) {
+    periodCalls.push_back((begin ? "begin " : "end ") + std::to_string(milliseconds));
+}
+
+// Runs with the given choice of timer and the period journal on; restores both.
+class FineWaits : public testing::TestWithParam<bool> {
+protected:
+    void SetUp() override {
+        periodCalls.clear();
+        platform::setHighResolutionWaits(GetParam());
+        platform::setTimerPeriodHook(recordPeriod);
+    }
+    void TearDown() override {
+        platform::setTimerPeriodHook(nullptr);
+        platform::setHighResolutionWaits(true);
+    }
+};
+
+// A plain Sleep on Windows would last until the system timer's next tick, 15.6 ms by default.
+TEST_P(FineWaits, TenMillisecondWaitLastsTenToElevenAtTheMedian) {
+    platform::FineWaitHold hold;
+    hold.take();
+    std::vector<uint64_t> micros;
+    for (int i = 0; i < 50; ++i) {
+        const uint64_t begin = platform::monotonicMicroseconds();
+        platform::sleepMilliseconds(10);
+        micros.push_back(platform::monotonicMicroseconds() - begin);
+    }
+    hold.release();
+    std::sort(micros.begin(), micros.end());
+    const uint64_t median = micros[micros.size() / 2];
+    std::printf("10 ms wait over %zu waits: min %.3f ms, median %.3f ms, max %.3f ms\n",
+                micros.size(), micros.front() / 1000.0, median / 1000.0, micros.back() / 1000.0);
+    RecordProperty("median_us", static_cast<int>(median));
+    EXPECT_GE(median, 10000u);
+    EXPECT_LE(median, 11000u);
+}
+
+// Where the waits need the system timer at 1 ms, a hold asks for it once however often it
+// is taken, gives it back once however often it is released, and at the latest when it goes.
+TEST_P(FineWaits, HoldAsksForThePeriodOnceAndGivesItBackOnce) {
+    {
+        platform::FineWaitHold hold;
+        EXPECT_FALSE(hold.held());
+        hold.take();
+        hold.take();
+        EXPECT_TRUE(hold.held());
+        hold.release();
+        hold.release();
+        EXPECT_FALSE(hold.held());
+        hold.take();
+    }
+    const std::vector<std::string> expected =
+        platform::highResolutionWaits()
+            ? std::vector<std::string>{}
+            : std::vector<std::string>{"begin 1", "end 1", "begin 1", "end 1"};
+    EXPECT_EQ(periodCalls, expected);
+}
+
+INSTANTIATE_TEST_SUITE_P(Timers, FineWaits, testing::Bool(),
+                         [](const testing::TestParamInfo<bool>& info) {
+                             return std::string(info.param ? "HighResolutionTimer"
+                                                           : "SystemTimerHeld");
+                         });
 
 }  // namespace

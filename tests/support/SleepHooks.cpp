@@ -26,6 +26,18 @@ std::atomic<uint64_t> countedWaits{0};
 std::atomic<uint64_t> countedMilliseconds{0};
 std::atomic<uint64_t> countedYields{0};
 
+constexpr uint32_t kKeptPeriodCalls = 64;
+std::atomic<uint32_t> periodCalls{0};
+bool periodBegin[kKeptPeriodCalls];
+uint32_t periodMilliseconds[kKeptPeriodCalls];
+
+void recordPeriod(bool begin, uint32_t milliseconds) {
+    const uint32_t slot = periodCalls.fetch_add(1);
+    if (slot >= kKeptPeriodCalls) return;
+    periodBegin[slot] = begin;
+    periodMilliseconds[slot] = milliseconds;
+}
+
 void countWait(uint32_t milliseconds) {
     if (milliseconds == 0) {
         countedYields.fetch_add(1);
@@ -72,5 +84,28 @@ void SleepCounter::clear() {
 uint64_t SleepCounter::waits() const { return countedWaits.load(); }
 uint64_t SleepCounter::milliseconds() const { return countedMilliseconds.load(); }
 uint64_t SleepCounter::yields() const { return countedYields.load(); }
+
+TimerPeriodJournal::TimerPeriodJournal(bool forceSystemTick) : forced_(forceSystemTick) {
+    clear();
+    if (forced_) platform::setHighResolutionWaits(false);
+    platform::setTimerPeriodHook(recordPeriod);
+}
+
+TimerPeriodJournal::~TimerPeriodJournal() {
+    platform::setTimerPeriodHook(nullptr);
+    if (forced_) platform::setHighResolutionWaits(true);
+}
+
+void TimerPeriodJournal::clear() { periodCalls.store(0); }
+
+std::vector<std::string> TimerPeriodJournal::calls() const {
+    std::vector<std::string> lines;
+    const uint32_t count = periodCalls.load();
+    for (uint32_t i = 0; i < count && i < kKeptPeriodCalls; ++i) {
+        lines.push_back(std::string(periodBegin[i] ? "timeBeginPeriod(" : "timeEndPeriod(") +
+                        std::to_string(periodMilliseconds[i]) + ")");
+    }
+    return lines;
+}
 
 }  // namespace testhost

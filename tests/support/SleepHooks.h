@@ -4,6 +4,7 @@
 #pragma once
 
 #include <cstdint>
+#include <string>
 #include <vector>
 
 namespace testhost {
@@ -35,6 +36,24 @@ public:
     uint64_t waits() const;         // waits of 1 ms or more
     uint64_t milliseconds() const;  // their sum
     uint64_t yields() const;
+};
+
+// Journals the platform layer's requests for the system timer's period (Windows; none
+// elsewhere) as "timeBeginPeriod(1)" and "timeEndPeriod(1)", in order. With forceSystemTick
+// the layer acts as on a Windows without high-resolution timers while this is alive, so
+// that the device's holds do ask for the period.
+class TimerPeriodJournal {
+public:
+    explicit TimerPeriodJournal(bool forceSystemTick = true);
+    ~TimerPeriodJournal();
+    TimerPeriodJournal(const TimerPeriodJournal&) = delete;
+    TimerPeriodJournal& operator=(const TimerPeriodJournal&) = delete;
+
+    void clear();
+    std::vector<std::string> calls() const;
+
+private:
+    bool forced_;
 };
 
 }  // namespace testhost
