@@ -11,6 +11,7 @@
 #include "frame/CMessageH.h"
 #include "host/CalibrationLibraryCheck.h"
 #include "host/ConfigFileReader.h"
+#include "host/ErrorLineWatch.h"
 #include "host/HostSide.h"
 #include "host/LibraryFile.h"
 #include "host/LiveView.h"
@@ -70,6 +71,7 @@ public:
 
 private:
     int runDevice(CBase& device);
+    int runSteps(CBase& device);
     int cycle(CBase& device, uint64_t cycleLimit);
     // Ends a run whose configure, start or cycles failed or were cut short: stop (which
     // closes the tracker) and the given status, unless stop fails too.
@@ -107,6 +109,7 @@ private:
     uint32_t trackerCount = 0;
     uint32_t controllerCount = 0;
     uint64_t recordsWritten = 0;
+    std::string checkVerdict;  // what a check says when it finds nothing wrong
     // A record the device marked beyond what the storage holds: kind and number.
     const char* beyondKind = nullptr;
     uint32_t beyondRecord = 0;
@@ -224,6 +227,27 @@ bool HostRun::openRecords() {
 }
 
 int HostRun::runDevice(CBase& device) {
+    if (!options.check) return runSteps(device);
+    // A check is good only when nothing reported an error, even what the device carried on
+    // after.
+    ErrorLineWatch watch;
+    const bool watched = watch.start();
+    const int status = runSteps(device);
+    watch.finish();
+    if (!watched) warning("the check cannot watch for ERROR lines: " + platform::lastErrorText());
+    if (status != exitSuccess) return status;
+    const uint32_t errors = watch.errorLines();
+    if (errors > 0) {
+        error("the configuration is not good: " + std::to_string(errors) +
+              (errors == 1 ? " ERROR line" : " ERROR lines") +
+              " above, although the device carried on.");
+        return exitDeviceFailed;
+    }
+    info(checkVerdict);
+    return exitSuccess;
+}
+
+int HostRun::runSteps(CBase& device) {
     const int32_t initResult = device.init(side->initInfo());
     info("init returned " + std::to_string(initResult) + ".");
     if (initResult != 1) {
@@ -243,12 +267,9 @@ int HostRun::runDevice(CBase& device) {
         info(
             "with --no-sim the check runs init and stop only, no configure and no data "
             "cycles, which would reset the real unit and send it an alignment.");
-        const int status = stopAfter(device, exitSuccess);
-        if (status == exitSuccess) {
-            info("the configuration is good for init and stop; the device announced " + recordText +
-                 ".");
-        }
-        return status;
+        checkVerdict =
+            "the configuration is good for init and stop; the device announced " + recordText + ".";
+        return stopAfter(device, exitSuccess);
     }
 
     const int32_t configureResult = device.configure();
@@ -278,8 +299,8 @@ int HostRun::runDevice(CBase& device) {
                   recordText + " in " + std::to_string(kCheckCycles) + " data cycles.");
             return exitDeviceFailed;
         }
-        info("the configuration is good; the device delivered each of its " + recordText + " in " +
-             std::to_string(kCheckCycles) + " data cycles.");
+        checkVerdict = "the configuration is good; the device delivered each of its " + recordText +
+                       " in " + std::to_string(kCheckCycles) + " data cycles.";
     }
     return status;
 }

@@ -123,6 +123,14 @@ std::FILE* duplicateStandardOutput();
 // runtime's standard output, and on Windows the process's standard output handle too, so
 // that a library printing there is moved as well. False when it cannot.
 bool pointStandardOutputAtError();
+// Sends standard output (as pointStandardOutputAtError does, Windows handle included) into
+// a new pipe: pipeReader reads what is written there from now on, original writes where
+// standard output went before. False when it cannot; nothing is changed then.
+bool pipeStandardOutput(std::FILE*& original, std::FILE*& pipeReader);
+// Gives standard output back to original (from pipeStandardOutput), which closes the
+// pipe's writing end so that its reader sees the end; original stays open.
+bool restoreStandardOutput(std::FILE* original);
+
 // Called right after a write to a stream failed with errorNumber (errno): true when it
 // failed because the stream is a pipe whose reader has closed it (POSIX EPIPE; Windows
 // reports a closed pipe through its own error codes, which the C runtime may map to

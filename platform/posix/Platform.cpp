@@ -210,6 +210,28 @@ bool pointStandardOutputAtError() {
     return dup2(STDERR_FILENO, STDOUT_FILENO) >= 0;
 }
 
+bool pipeStandardOutput(std::FILE*& original, std::FILE*& pipeReader) {
+    int ends[2];
+    if (pipe(ends) != 0) return false;
+    original = duplicateStandardOutput();
+    pipeReader = original != nullptr ? fdopen(ends[0], "r") : nullptr;
+    if (pipeReader == nullptr || dup2(ends[1], STDOUT_FILENO) < 0) {
+        if (pipeReader != nullptr) std::fclose(pipeReader);
+        else close(ends[0]);
+        if (original != nullptr) std::fclose(original);
+        close(ends[1]);
+        original = pipeReader = nullptr;
+        return false;
+    }
+    close(ends[1]);
+    return true;
+}
+
+bool restoreStandardOutput(std::FILE* original) {
+    std::fflush(stdout);
+    return original != nullptr && dup2(fileno(original), STDOUT_FILENO) >= 0;
+}
+
 bool writeFoundReaderGone(int errorNumber) { return errorNumber == EPIPE; }
 
 bool isTerminal(std::FILE* stream) { return stream != nullptr && isatty(fileno(stream)) == 1; }

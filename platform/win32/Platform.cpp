@@ -10,6 +10,7 @@
 #endif
 #include <windows.h>
 
+#include <fcntl.h>
 #include <io.h>
 #include <sys/timeb.h>
 
@@ -221,6 +222,32 @@ bool pointStandardOutputAtError() {
     if (_dup2(_fileno(stderr), _fileno(stdout)) != 0) return false;
     // A library that writes to the process's handle rather than through the C runtime.
     SetStdHandle(STD_OUTPUT_HANDLE, GetStdHandle(STD_ERROR_HANDLE));
+    return true;
+}
+
+bool pipeStandardOutput(std::FILE*& original, std::FILE*& pipeReader) {
+    int ends[2];
+    if (_pipe(ends, 4096, _O_BINARY) != 0) return false;
+    original = duplicateStandardOutput();
+    pipeReader = original != nullptr ? _fdopen(ends[0], "rb") : nullptr;
+    std::fflush(stdout);
+    if (pipeReader == nullptr || _dup2(ends[1], _fileno(stdout)) != 0) {
+        if (pipeReader != nullptr) std::fclose(pipeReader);
+        else _close(ends[0]);
+        if (original != nullptr) std::fclose(original);
+        _close(ends[1]);
+        original = pipeReader = nullptr;
+        return false;
+    }
+    _close(ends[1]);
+    SetStdHandle(STD_OUTPUT_HANDLE, reinterpret_cast<HANDLE>(_get_osfhandle(_fileno(stdout))));
+    return true;
+}
+
+bool restoreStandardOutput(std::FILE* original) {
+    std::fflush(stdout);
+    if (original == nullptr || _dup2(_fileno(original), _fileno(stdout)) != 0) return false;
+    SetStdHandle(STD_OUTPUT_HANDLE, reinterpret_cast<HANDLE>(_get_osfhandle(_fileno(stdout))));
     return true;
 }
 

@@ -396,6 +396,21 @@ TEST_F(HostRunTest, CheckOfTheRealUnitIsInitAndStop) {
     EXPECT_NE(failing.output.find("trackhost: ERROR: stop failed;"), std::string::npos)
         << failing.output;
     EXPECT_EQ(failing.output.find("is good"), std::string::npos) << failing.output;
+
+    // An ERROR line makes the check fail, although every step succeeded; it is passed on.
+    const RunResult reported = run("scripted\nrecords 3 0\nreport-error\n");
+    EXPECT_EQ(reported.status, exitDeviceFailed);
+    EXPECT_EQ(reported.output,
+              "scripted: INFO: ScriptedDevice: init.\n"
+              "scripted: ERROR: ScriptedDevice: something is wrong, carrying on.\n"
+              "trackhost: INFO: init returned 1.\n"
+              "trackhost: INFO: with --no-sim the check runs init and stop only, no configure "
+              "and no data cycles, which would reset the real unit and send it an alignment.\n"
+              "scripted: INFO: ScriptedDevice: stop.\n"
+              "trackhost: INFO: stop returned true.\n"
+              "trackhost: ERROR: the configuration is not good: 1 ERROR line above, although the "
+              "device carried on.\n"
+              "scripted: INFO: ScriptedDevice: deleted.\n");
 }
 
 TEST_F(HostRunTest, RecordsGoToTheOutputFile) {

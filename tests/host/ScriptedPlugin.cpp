@@ -8,6 +8,7 @@
 //                          records the storages already hold
 //   fail-cycle K           recvData returns -1 in cycle K
 //   create null            createDev returns no device
+//   report-error           init prints an ERROR line, and succeeds all the same
 //   interrupt STEP [K]     calls the interrupt hook (scriptedSetInterruptHook) in STEP:
 //                          init, configure, start, stop, or cycle K
 //
@@ -45,6 +46,7 @@ public:
         for (uint32_t i = 0; i < config->optionCount; ++i) apply(config->options[i]);
         host = *info;
         printer->info("ScriptedDevice: init.");
+        if (reportError) printer->error("ScriptedDevice: something is wrong, carrying on.");
         if (initResult == 1 && trackers > 0) {
             host.trackerStorage->lock();
             trackerBase = host.trackerStorage->getTraDataNumber();
@@ -128,6 +130,7 @@ private:
         else if (compareNoCase(option.name, "delete") == 0) deleteResult = false;
         else if (compareNoCase(option.name, "fail-cycle") == 0)
             failCycle = static_cast<uint32_t>(toInteger(first));
+        else if (compareNoCase(option.name, "report-error") == 0) reportError = true;
         else if (compareNoCase(option.name, "interrupt") == 0) {
             interruptStep = first;
             interruptCycle = static_cast<uint32_t>(toInteger(second));
@@ -146,6 +149,7 @@ private:
     uint32_t trackers = 0;
     uint32_t controllers = 0;
     uint32_t failCycle = 0;
+    bool reportError = false;
     uint32_t cycle = 0;
     uint32_t trackerBase = 0;  // records the storages held before init
     uint32_t controllerBase = 0;

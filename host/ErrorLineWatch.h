@@ -1,0 +1,34 @@
+// Watches what is printed to standard output for a while and counts the ERROR lines of
+// every printer (trackhost's, the device's, a calibration library's: "name: ERROR: ..."),
+// passing every line on unchanged. A check uses it, so that it never calls a run good in
+// which something reported an error and carried on (a calibration library that refused
+// its arguments and corrects nothing, say).
+#pragma once
+
+#include <atomic>
+#include <cstdint>
+#include <cstdio>
+#include <thread>
+
+class ErrorLineWatch {
+public:
+    ErrorLineWatch() = default;
+    ~ErrorLineWatch() { finish(); }
+    ErrorLineWatch(const ErrorLineWatch&) = delete;
+    ErrorLineWatch& operator=(const ErrorLineWatch&) = delete;
+
+    // False when standard output cannot be watched; the run then goes on unwatched.
+    bool start();
+    // Gives standard output back and waits until every line has been passed on.
+    void finish();
+    // ERROR lines seen so far (all of them once finish has returned).
+    uint32_t errorLines() const { return errors.load(); }
+
+private:
+    void pass();
+
+    std::FILE* original = nullptr;
+    std::FILE* reader = nullptr;
+    std::thread passer;
+    std::atomic<uint32_t> errors{0};
+};
