@@ -227,7 +227,8 @@ Where the data comes from:
 What to run:
   --check              check the configuration: with the simulator, init,
                        configure, a few data cycles and stop, good (exit 0) only
-                       when the device delivered every one of its records; with
+                       when the device delivered every one of its records and no
+                       ERROR line was printed; with
                        --no-sim only init and stop on the real unit
   --no-sim             with --check: check against the vendor's library
   --cycles N           stop after N data cycles
