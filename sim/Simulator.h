@@ -8,6 +8,8 @@
 #include <mutex>
 #include <string>
 
+#include "driver/vendor/IsdEntryPoints.h"
+
 #include "sim/Journal.h"
 #include "sim/Scenario.h"
 #include "sim/SimUnit.h"
@@ -18,29 +20,10 @@ class Simulator {
 public:
     static Simulator& instance();
 
-    // --- Vendor calls (journaled) ---
-    int32_t openTracker(void* parentWindow, int32_t port, int32_t infoScreen, int32_t verbose);
-    int32_t openAllTrackers(void* parentWindow, int32_t* handles, int32_t infoScreen,
-                            int32_t verbose);
-    int32_t closeTracker(int32_t handle);
-    int32_t numOpenTrackers(int32_t* count);
-    int32_t getCommInfo(int32_t handle, void* record);
-    int32_t getTrackerConfig(int32_t handle, void* record, int32_t verbose);
-    int32_t setTrackerConfig(int32_t handle, const void* record, int32_t verbose);
-    int32_t getStationConfig(int32_t handle, void* record, int32_t station, int32_t verbose);
-    int32_t setStationConfig(int32_t handle, const void* record, int32_t station, int32_t verbose);
-    int32_t getData(int32_t handle, void* block);
-    int32_t getCameraData(int32_t handle, void* block);
-    int32_t sendScript(int32_t handle, const char* text);
-    int32_t resetHeading(int32_t handle, int32_t station);
-    int32_t boresight(int32_t handle, int32_t station, int32_t set);
-    int32_t boresightReferenced(int32_t handle, int32_t station, float azimuth, float elevation,
-                                float roll);
-    int32_t getTime(int32_t handle, float* seconds);
-    int32_t configureFromFile(int32_t handle, const char* path);
-    int32_t auxOutput(int32_t handle, int32_t station, const uint8_t* bytes, int32_t length);
-    int32_t udpBroadcastData(int32_t handle, int32_t udpPort, const void* block);
-    int32_t getSystemHardwareInfo(int32_t handle, void* record);
+    // --- Vendor calls (journaled), one for each entry point of the list ---
+#define ISD_SIMULATOR_CALL(Name, method, forward, parameters, arguments) int32_t method parameters;
+    ISD_ENTRY_POINTS(ISD_SIMULATOR_CALL)
+#undef ISD_SIMULATOR_CALL
 
     // --- Control (not journaled) ---
     bool loadScenarioText(const std::string& text, std::string& error);

@@ -12,6 +12,7 @@
 #include <cstdint>
 #include <cstring>
 
+#include "driver/vendor/IsdEntryPoints.h"
 #include "platform/Export.h"
 
 namespace isd {
@@ -107,7 +108,7 @@ inline void writeInt16(void* record, std::size_t offset, int16_t value) {
 }  // namespace isd
 
 // --- The twenty entry points ----------------------------------------------------------------
-// The driver calls the first group; the plug-in forwards all of them.
+// Listed, with what each does, in IsdEntryPoints.h; the plug-in forwards all of them.
 //
 // Declared exported and cdecl. The simulator is also built, for the tests, the two other
 // ways a vendor may build its library on 32-bit Windows: TRACK_ISD_CALL as TRACK_STDCALL,
@@ -122,97 +123,28 @@ inline void writeInt16(void* record, std::size_t offset, int16_t value) {
 
 extern "C" {
 
-// Opens the unit on commPort (0: the first unit found). Handle > 0 on success, 0 on failure.
-TRACK_ISD_EXPORT int32_t TRACK_ISD_CALL ISD_OpenTracker(void* parentWindow, int32_t commPort,
-                                                        int32_t infoScreen, int32_t verbose);
-// Opens every unit found; writes up to isd::kMaxUnits handles (0 in unused places) into
-// handles. Returns the number of units opened (0 when none).
-TRACK_ISD_EXPORT int32_t TRACK_ISD_CALL ISD_OpenAllTrackers(void* parentWindow, int32_t* handles,
-                                                            int32_t infoScreen, int32_t verbose);
-// Closes the unit; true on success.
-TRACK_ISD_EXPORT int32_t TRACK_ISD_CALL ISD_CloseTracker(int32_t handle);
-// Sets *count to the number of open units and returns true.
-TRACK_ISD_EXPORT int32_t TRACK_ISD_CALL ISD_NumOpenTrackers(int32_t* count);
-// Fills an isd::kCommInfoSize record with the unit's communication settings.
-TRACK_ISD_EXPORT int32_t TRACK_ISD_CALL ISD_GetCommInfo(int32_t handle, void* record);
-// Fills a tracker configuration record (at least isd::kTrackerConfigSize bytes).
-TRACK_ISD_EXPORT int32_t TRACK_ISD_CALL ISD_GetTrackerConfig(int32_t handle, void* record,
-                                                             int32_t verbose);
-// Writes a tracker configuration record to the unit.
-TRACK_ISD_EXPORT int32_t TRACK_ISD_CALL ISD_SetTrackerConfig(int32_t handle, const void* record,
-                                                             int32_t verbose);
-// Fills a 96-byte station configuration record of station 1 to 8.
-TRACK_ISD_EXPORT int32_t TRACK_ISD_CALL ISD_GetStationConfig(int32_t handle, void* record,
-                                                             int32_t station, int32_t verbose);
-// Writes a 96-byte station configuration record of station 1 to 8.
-TRACK_ISD_EXPORT int32_t TRACK_ISD_CALL ISD_SetStationConfig(int32_t handle, const void* record,
-                                                             int32_t station, int32_t verbose);
-// Fills the isd::kDataBlockSize data block with the latest record of every station.
-TRACK_ISD_EXPORT int32_t TRACK_ISD_CALL ISD_GetData(int32_t handle, void* block);
-// Fills an isd::kCameraDataSize block with the stations' camera data.
-TRACK_ISD_EXPORT int32_t TRACK_ISD_CALL ISD_GetCameraData(int32_t handle, void* block);
-// Sends a NUL-terminated command text to the unit; true when it was sent.
-TRACK_ISD_EXPORT int32_t TRACK_ISD_CALL ISD_SendScript(int32_t handle, const char* text);
-// Sets the station's current heading as heading zero.
-TRACK_ISD_EXPORT int32_t TRACK_ISD_CALL ISD_ResetHeading(int32_t handle, int32_t station);
-// Sets (set non-zero) or clears the station's boresight at its current orientation.
-TRACK_ISD_EXPORT int32_t TRACK_ISD_CALL ISD_Boresight(int32_t handle, int32_t station, int32_t set);
-// Boresights the station to the given reference angles in degrees.
-TRACK_ISD_EXPORT int32_t TRACK_ISD_CALL ISD_BoresightReferenced(int32_t handle, int32_t station,
-                                                                float azimuth, float elevation,
-                                                                float roll);
-// Sets *seconds to the unit's time since it was opened.
-TRACK_ISD_EXPORT int32_t TRACK_ISD_CALL ISD_GetTime(int32_t handle, float* seconds);
-// Reads the unit's configuration from a file (null: the library's default file).
-TRACK_ISD_EXPORT int32_t TRACK_ISD_CALL ISD_ConfigureFromFile(int32_t handle, const char* path);
-// Sends length bytes to the station's auxiliary output.
-TRACK_ISD_EXPORT int32_t TRACK_ISD_CALL ISD_AuxOutput(int32_t handle, int32_t station,
-                                                      const uint8_t* bytes, int32_t length);
-// Broadcasts a data block over UDP on the given port.
-TRACK_ISD_EXPORT int32_t TRACK_ISD_CALL ISD_UdpBroadcastData(int32_t handle, int32_t udpPort,
-                                                             const void* block);
-// Fills the isd::kHardwareInfoSize hardware information record.
-TRACK_ISD_EXPORT int32_t TRACK_ISD_CALL ISD_GetSystemHardwareInfo(int32_t handle, void* record);
+#define ISD_DECLARE(Name, method, forward, parameters, arguments) \
+    TRACK_ISD_EXPORT int32_t TRACK_ISD_CALL ISD_##Name parameters;
+ISD_ENTRY_POINTS(ISD_DECLARE)
+#undef ISD_DECLARE
 
 }  // extern "C"
 
 // Pointer types of the entry points, for callers that look them up at run time. They are
 // cdecl; platform::callLibraryFunction calls a stdcall function through them soundly too.
 namespace isd {
-using OpenTrackerFn = int32_t(TRACK_CDECL*)(void*, int32_t, int32_t, int32_t);
-using OpenAllTrackersFn = int32_t(TRACK_CDECL*)(void*, int32_t*, int32_t, int32_t);
-using CloseTrackerFn = int32_t(TRACK_CDECL*)(int32_t);
-using NumOpenTrackersFn = int32_t(TRACK_CDECL*)(int32_t*);
-using GetCommInfoFn = int32_t(TRACK_CDECL*)(int32_t, void*);
-using GetTrackerConfigFn = int32_t(TRACK_CDECL*)(int32_t, void*, int32_t);
-using SetTrackerConfigFn = int32_t(TRACK_CDECL*)(int32_t, const void*, int32_t);
-using GetStationConfigFn = int32_t(TRACK_CDECL*)(int32_t, void*, int32_t, int32_t);
-using SetStationConfigFn = int32_t(TRACK_CDECL*)(int32_t, const void*, int32_t, int32_t);
-using GetDataFn = int32_t(TRACK_CDECL*)(int32_t, void*);
-using GetCameraDataFn = int32_t(TRACK_CDECL*)(int32_t, void*);
-using SendScriptFn = int32_t(TRACK_CDECL*)(int32_t, const char*);
-using ResetHeadingFn = int32_t(TRACK_CDECL*)(int32_t, int32_t);
-using BoresightFn = int32_t(TRACK_CDECL*)(int32_t, int32_t, int32_t);
-using BoresightReferencedFn = int32_t(TRACK_CDECL*)(int32_t, int32_t, float, float, float);
-using GetTimeFn = int32_t(TRACK_CDECL*)(int32_t, float*);
-using ConfigureFromFileFn = int32_t(TRACK_CDECL*)(int32_t, const char*);
-using AuxOutputFn = int32_t(TRACK_CDECL*)(int32_t, int32_t, const uint8_t*, int32_t);
-using UdpBroadcastDataFn = int32_t(TRACK_CDECL*)(int32_t, int32_t, const void*);
-using GetSystemHardwareInfoFn = int32_t(TRACK_CDECL*)(int32_t, void*);
+#define ISD_POINTER_TYPE(Name, method, forward, parameters, arguments) \
+    using Name##Fn = int32_t(TRACK_CDECL*) parameters;
+ISD_ENTRY_POINTS(ISD_POINTER_TYPE)
+#undef ISD_POINTER_TYPE
 
-// The twenty exported names, in the order of the declarations above.
-constexpr int32_t kEntryPointCount = 20;
-constexpr const char* kEntryPointNames[kEntryPointCount] = {
-    "ISD_OpenTracker",         "ISD_OpenAllTrackers",
-    "ISD_CloseTracker",        "ISD_NumOpenTrackers",
-    "ISD_GetCommInfo",         "ISD_GetTrackerConfig",
-    "ISD_SetTrackerConfig",    "ISD_GetStationConfig",
-    "ISD_SetStationConfig",    "ISD_GetData",
-    "ISD_GetCameraData",       "ISD_SendScript",
-    "ISD_ResetHeading",        "ISD_Boresight",
-    "ISD_BoresightReferenced", "ISD_GetTime",
-    "ISD_ConfigureFromFile",   "ISD_AuxOutput",
-    "ISD_UdpBroadcastData",    "ISD_GetSystemHardwareInfo"};
+// The twenty exported names, in the order of the list.
+#define ISD_NAME(Name, method, forward, parameters, arguments) "ISD_" #Name,
+constexpr const char* kEntryPointNames[] = {ISD_ENTRY_POINTS(ISD_NAME)};
+#undef ISD_NAME
+constexpr int32_t kEntryPointCount =
+    static_cast<int32_t>(sizeof kEntryPointNames / sizeof kEntryPointNames[0]);
+static_assert(kEntryPointCount == 20, "the vendor library has twenty entry points");
 
 // Bytes of an entry point's arguments on 32-bit x86, where every argument is one 32-bit
 // word: the N of the names a stdcall export carries, _NAME@N and NAME@N.
@@ -224,15 +156,9 @@ struct ArgumentBytes<int32_t(TRACK_CDECL*)(Params...)> {
 };
 
 // The argument bytes of the twenty entry points, in the order of kEntryPointNames.
+#define ISD_ARGUMENT_BYTES(Name, method, forward, parameters, arguments) \
+    ArgumentBytes<Name##Fn>::value,
 constexpr int32_t kEntryPointArgumentBytes[kEntryPointCount] = {
-    ArgumentBytes<OpenTrackerFn>::value,         ArgumentBytes<OpenAllTrackersFn>::value,
-    ArgumentBytes<CloseTrackerFn>::value,        ArgumentBytes<NumOpenTrackersFn>::value,
-    ArgumentBytes<GetCommInfoFn>::value,         ArgumentBytes<GetTrackerConfigFn>::value,
-    ArgumentBytes<SetTrackerConfigFn>::value,    ArgumentBytes<GetStationConfigFn>::value,
-    ArgumentBytes<SetStationConfigFn>::value,    ArgumentBytes<GetDataFn>::value,
-    ArgumentBytes<GetCameraDataFn>::value,       ArgumentBytes<SendScriptFn>::value,
-    ArgumentBytes<ResetHeadingFn>::value,        ArgumentBytes<BoresightFn>::value,
-    ArgumentBytes<BoresightReferencedFn>::value, ArgumentBytes<GetTimeFn>::value,
-    ArgumentBytes<ConfigureFromFileFn>::value,   ArgumentBytes<AuxOutputFn>::value,
-    ArgumentBytes<UdpBroadcastDataFn>::value,    ArgumentBytes<GetSystemHardwareInfoFn>::value};
+    ISD_ENTRY_POINTS(ISD_ARGUMENT_BYTES)};
+#undef ISD_ARGUMENT_BYTES
 }  // namespace isd

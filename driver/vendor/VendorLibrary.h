@@ -7,34 +7,18 @@
 #include <cstdint>
 #include <mutex>
 
+#include "driver/vendor/IsdEntryPoints.h"
 #include "frame/CMessageH.h"
 #include "platform/LibraryCall.h"
 #include "platform/Platform.h"
 
 namespace isd {
 
-// Slots of the entry points, in the order of isd::kEntryPointNames (IsdApi.h).
+// Slots of the entry points, in the order of the list (IsdEntryPoints.h).
 enum class Entry : int32_t {
-    OpenTracker,
-    OpenAllTrackers,
-    CloseTracker,
-    NumOpenTrackers,
-    GetCommInfo,
-    GetTrackerConfig,
-    SetTrackerConfig,
-    GetStationConfig,
-    SetStationConfig,
-    GetData,
-    GetCameraData,
-    SendScript,
-    ResetHeading,
-    Boresight,
-    BoresightReferenced,
-    GetTime,
-    ConfigureFromFile,
-    AuxOutput,
-    UdpBroadcastData,
-    GetSystemHardwareInfo,
+#define ISD_SLOT(Name, method, forward, parameters, arguments) Name,
+    ISD_ENTRY_POINTS(ISD_SLOT)
+#undef ISD_SLOT
 };
 
 // The loader calls the forwarders make; the platform layer's by default. Tests replace

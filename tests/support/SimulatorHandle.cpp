@@ -128,26 +128,10 @@ SimulatorHandle SimulatorHandle::load(const std::string& path, bool withVendorEn
 
     VendorEntryPoints& v = handle.vendorFunctions;
     if (withVendorEntryPoints) {
-        resolve(library, "ISD_OpenTracker", v.openTracker, missing);
-        resolve(library, "ISD_OpenAllTrackers", v.openAllTrackers, missing);
-        resolve(library, "ISD_CloseTracker", v.closeTracker, missing);
-        resolve(library, "ISD_NumOpenTrackers", v.numOpenTrackers, missing);
-        resolve(library, "ISD_GetCommInfo", v.getCommInfo, missing);
-        resolve(library, "ISD_GetTrackerConfig", v.getTrackerConfig, missing);
-        resolve(library, "ISD_SetTrackerConfig", v.setTrackerConfig, missing);
-        resolve(library, "ISD_GetStationConfig", v.getStationConfig, missing);
-        resolve(library, "ISD_SetStationConfig", v.setStationConfig, missing);
-        resolve(library, "ISD_GetData", v.getData, missing);
-        resolve(library, "ISD_GetCameraData", v.getCameraData, missing);
-        resolve(library, "ISD_SendScript", v.sendScript, missing);
-        resolve(library, "ISD_ResetHeading", v.resetHeading, missing);
-        resolve(library, "ISD_Boresight", v.boresight, missing);
-        resolve(library, "ISD_BoresightReferenced", v.boresightReferenced, missing);
-        resolve(library, "ISD_GetTime", v.getTime, missing);
-        resolve(library, "ISD_ConfigureFromFile", v.configureFromFile, missing);
-        resolve(library, "ISD_AuxOutput", v.auxOutput, missing);
-        resolve(library, "ISD_UdpBroadcastData", v.udpBroadcastData, missing);
-        resolve(library, "ISD_GetSystemHardwareInfo", v.getSystemHardwareInfo, missing);
+#define ISD_RESOLVE(Name, method, forward, parameters, arguments) \
+    resolve(library, "ISD_" #Name, v.method, missing);
+        ISD_ENTRY_POINTS(ISD_RESOLVE)
+#undef ISD_RESOLVE
     }
 
     if (!missing.empty()) {

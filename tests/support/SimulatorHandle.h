@@ -46,26 +46,10 @@ struct SimulatorControl {
 // The simulator's own ISD_ entry points, resolved from the module directly (not through
 // the forwarders), for tests of the simulator itself.
 struct VendorEntryPoints {
-    isd::OpenTrackerFn openTracker = nullptr;
-    isd::OpenAllTrackersFn openAllTrackers = nullptr;
-    isd::CloseTrackerFn closeTracker = nullptr;
-    isd::NumOpenTrackersFn numOpenTrackers = nullptr;
-    isd::GetCommInfoFn getCommInfo = nullptr;
-    isd::GetTrackerConfigFn getTrackerConfig = nullptr;
-    isd::SetTrackerConfigFn setTrackerConfig = nullptr;
-    isd::GetStationConfigFn getStationConfig = nullptr;
-    isd::SetStationConfigFn setStationConfig = nullptr;
-    isd::GetDataFn getData = nullptr;
-    isd::GetCameraDataFn getCameraData = nullptr;
-    isd::SendScriptFn sendScript = nullptr;
-    isd::ResetHeadingFn resetHeading = nullptr;
-    isd::BoresightFn boresight = nullptr;
-    isd::BoresightReferencedFn boresightReferenced = nullptr;
-    isd::GetTimeFn getTime = nullptr;
-    isd::ConfigureFromFileFn configureFromFile = nullptr;
-    isd::AuxOutputFn auxOutput = nullptr;
-    isd::UdpBroadcastDataFn udpBroadcastData = nullptr;
-    isd::GetSystemHardwareInfoFn getSystemHardwareInfo = nullptr;
+#define ISD_SIMULATOR_ENTRY(Name, method, forward, parameters, arguments) \
+    isd::Name##Fn method = nullptr;
+    ISD_ENTRY_POINTS(ISD_SIMULATOR_ENTRY)
+#undef ISD_SIMULATOR_ENTRY
 };
 
 // One reference to the loaded simulator module (move-only). The module stays loaded while
