@@ -43,7 +43,7 @@ struct ArgCountRule {
     const char* end;
 };
 constexpr ArgCountRule kAnyArgCount = {0, kMaxConfigArgs, "."};
-constexpr ArgCountRule exactArgCount(uint32_t count, const char* end = ".") {
+constexpr ArgCountRule exactArgCount(uint32_t count, const char* end = ".") noexcept {
     return {count, count, end};
 }
 

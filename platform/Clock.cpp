@@ -13,7 +13,9 @@ namespace {
 // the zone's offset and daylight saving change only at whole seconds: the zone of the last
 // second worked out is kept for the readings of that second, shared by every thread
 // without a lock. A change of the zone itself so shows within a second.
-struct ZoneOfSecond {
+// Aligned as one 64-bit word, so that clang too loads and stores it in one instruction
+// instead of calling the atomic library.
+struct alignas(8) ZoneOfSecond {
     int32_t second;
     int16_t minutesWest;
     int16_t daylightSaving;

@@ -55,7 +55,8 @@ public:
 
 private:
     bool held_ = false;
-    uint32_t periodMilliseconds_ = 0;  // the system timer period asked for, 0: none
+    // The system timer period asked for, 0: none. Only the Windows layer asks for one.
+    [[maybe_unused]] uint32_t periodMilliseconds_ = 0;
 };
 
 // For tests: false makes sleepMilliseconds and later holds act as on a Windows without the
