@@ -37,6 +37,26 @@ uint32_t reserveRecords(CDataStorage& storage, uint32_t count, RecordKind kind) 
     return before;
 }
 
+// False after the report "VADizav: <kind> data storage pointer is empty." without one.
+bool hasStorage(const CDataStorage* storage, const char* kind, const CMessageH& printer) {
+    if (storage != nullptr) return true;
+    printer.errorLine("VADizav: ", kind, " data storage pointer is empty.");
+    return false;
+}
+
+// The settings' option lines applied, then their count records reserved in the host's
+// storage after those already there; false after the report when a line failed.
+template <typename Settings>
+bool applySettings(Settings& settings, uint32_t count, CDataStorage& storage, RecordKind kind,
+                   CConfigH* config, const CMessageH& printer) {
+    if (!settings.updateLookUpTable(config)) {
+        printer.error("VADizav: updateLookUpTable failed");
+        return false;
+    }
+    settings.outputBase = reserveRecords(storage, count, kind);
+    return true;
+}
+
 }  // namespace
 
 uint32_t VADizav::trackerType() const {
@@ -217,14 +237,8 @@ bool VADizav::discoverStations() {
 }
 
 bool VADizav::createTrackerSettings() {
-    CDataStorage* storage = initInfo.trackerStorage;
-    if (storage == nullptr) {
-        printer->error("VADizav: tracker data storage pointer is empty.");
-        return false;
-    }
+    if (!hasStorage(initInfo.trackerStorage, "tracker", *printer)) return false;
     trackerSettings = new CTraCommonH(printer);
-    trackerSettings->inputConnector = inputConnector;
-    trackerSettings->outputTrackerCount = activeTrackerCount;
     trackerSettings->caveCoordinates = true;
     trackerSettings->allocateTrackers(kStations);
     uint32_t output = 0;
@@ -232,24 +246,15 @@ bool VADizav::createTrackerSettings() {
         if (trackerEnabled[s - 1])
             trackerSettings->setTracker(s, ++output, nullptr, nullptr, nullptr);
     }
-    if (!trackerSettings->updateLookUpTable(config)) {
-        printer->error("VADizav: updateLookUpTable failed");
-        return false;
-    }
-    trackerSettings->outputBase =
-        reserveRecords(*storage, trackerSettings->outputTrackerCount, RecordKind::Tracker);
-    return true;
+    trackerSettings->inputConnector = inputConnector;
+    trackerSettings->outputTrackerCount = activeTrackerCount;
+    return applySettings(*trackerSettings, activeTrackerCount, *initInfo.trackerStorage,
+                         RecordKind::Tracker, config, *printer);
 }
 
 bool VADizav::createControllerSettings() {
-    CDataStorage* storage = initInfo.controllerStorage;
-    if (storage == nullptr) {
-        printer->error("VADizav: controller data storage pointer is empty.");
-        return false;
-    }
+    if (!hasStorage(initInfo.controllerStorage, "controller", *printer)) return false;
     controllerSettings = new CConCommonH(printer);
-    controllerSettings->inputConnector = inputConnector;
-    controllerSettings->outputControllerCount = activeControllerCount;
     controllerSettings->allocateControllers(kStations, true);
     uint32_t output = 0;
     for (uint32_t s = 1; s <= kStations; ++s) {
@@ -257,11 +262,8 @@ bool VADizav::createControllerSettings() {
             controllerSettings->setController(s, ++output, isd::kAnalogCount, isd::kButtonCount);
         }
     }
-    if (!controllerSettings->updateLookUpTable(config)) {
-        printer->error("VADizav: updateLookUpTable failed");
-        return false;
-    }
-    controllerSettings->outputBase =
-        reserveRecords(*storage, controllerSettings->outputControllerCount, RecordKind::Controller);
-    return true;
+    controllerSettings->inputConnector = inputConnector;
+    controllerSettings->outputControllerCount = activeControllerCount;
+    return applySettings(*controllerSettings, activeControllerCount, *initInfo.controllerStorage,
+                         RecordKind::Controller, config, *printer);
 }
