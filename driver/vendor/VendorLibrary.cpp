@@ -1,6 +1,5 @@
 #include "driver/vendor/VendorLibrary.h"
 
-#include <iostream>
 #include <thread>
 
 #include "driver/vendor/EntryPointLookup.h"
@@ -73,13 +72,12 @@ bool VendorLibrary::ensureLoaded() {
                                                      kEntryPointArgumentBytes[slot]);
         entries[slot].store(found.address, std::memory_order_release);
         if (!report) continue;
-        reportPrinter.debug("VendorLibrary: ", false);
         if (found.address != nullptr) {
-            std::cout << kEntryPointNames[slot] << " found as " << found.name << '.';
+            reportPrinter.debugLine("VendorLibrary: ", kEntryPointNames[slot], " found as ",
+                                    found.name, '.');
         } else {
-            std::cout << kEntryPointNames[slot] << " not found.";
+            reportPrinter.debugLine("VendorLibrary: ", kEntryPointNames[slot], " not found.");
         }
-        endMessageLine();
     }
     library.store(handle, std::memory_order_release);
     return true;
