@@ -66,6 +66,7 @@ CommandLine parseCommandLine(int argc, const char* const* argv) {
     HostOptions& options = result.options;
     std::vector<std::string> positional;
     size_t positionalAfterSim = SIZE_MAX;  // index in positional of the word right after --sim
+    bool replay = false;                    // --replay was given
 
     auto refuse = [&result](const std::string& why) {
         result.error = why;
@@ -106,11 +107,23 @@ CommandLine parseCommandLine(int argc, const char* const* argv) {
         if (word == "--help" || word == "-h") {
             result.help = true;
         } else if (word == "--sim") {
+            if (replay) return refuse("--replay is --sim with a recording; give one of them.");
             options.simulator = true;
             if (hasValue) {
                 options.scenario = value;
             } else if (i + 1 < argc && argv[i + 1][0] != '-') {
                 positionalAfterSim = positional.size();
+            }
+        } else if (word == "--replay") {
+            if (!needValue(options.scenario) || options.scenario.empty()) {
+                return refuse("--replay needs the path of a recording.");
+            }
+            if (options.simulator) return refuse("--replay is --sim with a recording; give one of them.");
+            options.simulator = true;
+            replay = true;
+        } else if (word == "--record") {
+            if (!needValue(options.recordPath) || options.recordPath.empty()) {
+                return refuse("--record needs the path of the recording file to write.");
             }
         } else if (word == "--no-sim" && noValue()) {
             options.noSimulator = true;
@@ -220,9 +233,16 @@ argument. The device's messages quote the file's own line numbers.
 Where the data comes from:
   --sim [SCENARIO]     use the tracking-unit simulator from the sim folder beside
                        trackhost instead of real hardware; SCENARIO is a scenario
-                       file (default: the simulator's default unit)
+                       file or a recording (default: the simulator's default unit)
+  --replay FILE        replay a recording made with --record or the recorder: the
+                       same as --sim FILE
   (no --sim)           the plug-in loads the vendor's library (libisense.so or
                        isense.dll) through the system's search order, as in a host
+
+  --record FILE        put the recorder from the recorder folder beside trackhost
+                       in front of the vendor library the run uses (the real one
+                       or, with --sim, the simulator) and record every call into
+                       FILE (docs/recording.md)
 
 What to run:
   --check              check the configuration: with the simulator, init,
@@ -273,5 +293,7 @@ Examples (from the installed folder):
   trackhost --sim examples/scenarios/is900-cave-wand.txt examples/is900-cave-wand.cfg --cycles 20
   trackhost --check --sim examples/scenarios/icube2-head.txt examples/icube2-head.cfg
   trackhost --sim examples/scenarios/is900-cave-wand.txt examples/is900-cave-wand.cfg --seconds 2 --format csv --output run.csv
+  trackhost --record session.isdrec --sim examples/scenarios/is900-cave-wand.txt examples/is900-cave-wand.cfg --seconds 10
+  trackhost --replay session.isdrec examples/is900-cave-wand.cfg
 )";
 }

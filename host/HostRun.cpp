@@ -161,10 +161,36 @@ int HostRun::run() {
     }
     info("plug-in: " + pluginPath);
 
+    const char separator = platform::pathSeparator();
+    const std::string simPath = folder + "sim" + separator + VendorSelection::fileName();
+    // The recorder goes first: whatever is loaded first under the vendor's name is what the
+    // plug-in's load by that name finds.
+    std::unique_ptr<VendorSelection> recorder;
+    if (!options.recordPath.empty()) {
+        std::string realPath = simPath;
+        if (!options.usesSimulator()) {
+            // The real library's path, found as the plug-in would find it; then let go of
+            // it, or the plug-in would find it instead of the recorder.
+            realPath = VendorSelection::searchOrder()->path();
+            if (realPath.empty()) {
+                error(std::string("the vendor library ") + VendorSelection::fileName() +
+                      " is not found through the system's search order, so there is nothing "
+                      "to record; try --sim for the simulator.");
+                return exitLoadFailed;
+            }
+        }
+        recorder = VendorSelection::recorder(
+            folder + "recorder" + separator + VendorSelection::fileName(), realPath,
+            options.recordPath, problem);
+        if (!recorder) {
+            error("the recorder cannot be loaded: " + problem);
+            return exitLoadFailed;
+        }
+        info("recording: " + recorder->description());
+    }
+
     std::unique_ptr<VendorSelection> vendor;
     if (options.usesSimulator()) {
-        const char separator = platform::pathSeparator();
-        const std::string simPath = folder + "sim" + separator + VendorSelection::fileName();
         bool scenarioRefused = false;
         vendor = VendorSelection::simulator(simPath, options.scenario, problem, scenarioRefused);
         if (!vendor) {
@@ -174,7 +200,7 @@ int HostRun::run() {
             return scenarioRefused ? exitFileRefused : exitLoadFailed;
         }
         info("vendor library: " + vendor->description());
-    } else {
+    } else if (!recorder) {
         vendor = VendorSelection::searchOrder();
         if (vendor->found()) {
             info("vendor library: " + vendor->description());

@@ -57,6 +57,28 @@ std::unique_ptr<VendorSelection> VendorSelection::searchOrder() {
     return std::unique_ptr<VendorSelection>(new VendorSelection(library, text));
 }
 
+std::unique_ptr<VendorSelection> VendorSelection::recorder(const std::string& path,
+                                                           const std::string& realPath,
+                                                           const std::string& output,
+                                                           std::string& error) {
+    // The recorder reads them at its first open; they override its configuration file.
+    if (!platform::setEnvironmentVariable("ISENSE_RECORDER_LIBRARY", realPath.c_str()) ||
+        !platform::setEnvironmentVariable("ISENSE_RECORDER_OUTPUT", output.c_str())) {
+        error = "the recorder's environment cannot be set: " + platform::lastErrorText();
+        return nullptr;
+    }
+    platform::LibraryHandle library = loadLibraryFile(path, error);
+    if (library == nullptr) return nullptr;
+    if (isSimulator(library)) {
+        error = "\"" + path + "\" is the simulator, not the recorder.";
+        platform::freeLibrary(library);
+        return nullptr;
+    }
+    return std::unique_ptr<VendorSelection>(
+        new VendorSelection(library, "the recorder " + path + ", recording into " + output +
+                                         ", in front of " + realPath));
+}
+
 bool VendorSelection::isSimulator(platform::LibraryHandle library) {
     return platform::findSymbol(library, "isdsim_loadScenarioFile") != nullptr;
 }

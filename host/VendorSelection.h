@@ -22,6 +22,15 @@ public:
                                                       std::string& error, bool& scenarioRefused);
     // Whatever the system's search order finds under the vendor library's name.
     static std::unique_ptr<VendorSelection> searchOrder();
+    // The recorder at path, set up (through its environment variables) to forward to the
+    // library at realPath and to record into output. Loaded before anything else under the
+    // vendor's name, so that the plug-in's load by that name finds it. Null with error set.
+    static std::unique_ptr<VendorSelection> recorder(const std::string& path,
+                                                     const std::string& realPath,
+                                                     const std::string& output,
+                                                     std::string& error);
+    // The full path of what was loaded (empty when nothing was found).
+    std::string path() const { return platform::libraryPath(library); }
     ~VendorSelection();
     VendorSelection(const VendorSelection&) = delete;
     VendorSelection& operator=(const VendorSelection&) = delete;

@@ -85,6 +85,30 @@ bool toLocalTime(std::time_t time, std::tm& out);
 // The operating system's identifier of the calling thread (Win32 thread id, Linux tid).
 uint32_t currentThreadId();
 
+// A thread of one's own, for work that must not hold up the caller (the recorder's writer).
+// Null when the system cannot start one. joinThread waits for the thread to end and releases
+// it; every started thread is joined exactly once.
+using ThreadHandle = void*;
+ThreadHandle startThread(void (*entry)(void* argument), void* argument);
+void joinThread(ThreadHandle thread);
+// Releases the thread without waiting for it (instead of joinThread): for a module being
+// unloaded, where the system may not let a thread end until the unload is over.
+void detachThread(ThreadHandle thread);
+
+// --- Modules and the environment ---------------------------------------------------------
+// Full path of the loaded module (executable or library) that contains address, such as a
+// function of the caller's own module; empty when unknown.
+std::string modulePathOf(const void* address);
+
+// Full path of a library loaded by loadLibrary; empty when unknown.
+std::string libraryPath(LibraryHandle library);
+
+// The process's environment variable (Win32: the process's own block, which every module
+// shares whatever its run-time); false when it is not set.
+bool environmentVariable(const char* name, std::string& value);
+// Sets the variable for this process and the modules it loads later; false on failure.
+bool setEnvironmentVariable(const char* name, const char* value);
+
 // --- Host side ---------------------------------------------------------------------------
 // What a host (the bench host, the tests) needs beside the plug-in's own calls.
 
@@ -104,6 +128,9 @@ char pathSeparator();
 using MonotonicClockHook = uint64_t (*)();
 uint64_t monotonicMicroseconds();
 void setMonotonicClockHook(MonotonicClockHook hook);
+
+// Wall-clock time in microseconds since 1970-01-01 00:00:00 UTC.
+int64_t wallClockMicroseconds();
 
 // Calls handler for every request to end the process: on POSIX SIGINT (Ctrl+C), SIGTERM
 // and SIGHUP (the terminal hung up); on Windows Ctrl+C, Ctrl+Break and the console's close,

@@ -248,6 +248,22 @@ void applyLine(Scenario& scenario, const std::vector<std::string>& words) {
     } else if (keyword == "wand") {
         expectCount(words, 1, "station");
         applyWand(stationOf(scenario, words[1]));
+    } else if (keyword == "replay") {
+        expectAtLeast(words, 1, "recording file, then calls or times, and salvage");
+        scenario.replayPath = words[1];
+        for (std::size_t i = 2; i < words.size(); ++i) {
+            const std::string option = lower(words[i]);
+            if (option == "calls") {
+                scenario.replayByTime = false;
+            } else if (option == "times") {
+                scenario.replayByTime = true;
+            } else if (option == "salvage") {
+                scenario.replaySalvage = true;
+            } else {
+                throw LineError{"\"replay\" takes the recording, then \"calls\" or \"times\", "
+                                "and \"salvage\"; found \"" + words[i] + "\""};
+            }
+        }
     } else if (keyword == "fault") {
         applyFault(scenario, words);
     } else {

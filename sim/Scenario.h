@@ -3,12 +3,15 @@
 #pragma once
 
 #include <cstdint>
+#include <memory>
 #include <string>
 #include <vector>
 
 #include "driver/vendor/IsdApi.h"
 
 namespace isdsim {
+
+class ReplayRecording;
 
 // The data stream of one station.
 struct StationScenario {
@@ -46,6 +49,13 @@ struct Scenario {
     bool invalidHardwareInfo = false;  // the call succeeds with the valid byte 0
     bool failHeadingReset = false;
     std::vector<int32_t> failScriptCalls;  // 1-based numbers of ISD_SendScript calls that fail
+
+    // A replay: the units are the recording's (sim/Replay.h); the other lines but the
+    // journal do not apply then.
+    std::string replayPath;      // as the "replay" line gives it
+    bool replayByTime = false;   // pacing by the recorded times instead of one block a call
+    bool replaySalvage = false;  // replay what reads back of a cut-short recording
+    std::shared_ptr<const ReplayRecording> replay;  // loaded by the simulator
 
     Scenario();  // one active still station at the origin of an IS-900 unit
 };

@@ -2,8 +2,10 @@
 #pragma once
 
 #include <cstdint>
+#include <memory>
 #include <string>
 
+#include "sim/Replay.h"
 #include "sim/Scenario.h"
 
 namespace isdsim {
@@ -35,6 +37,10 @@ public:
     // Control: the word at offset of the station's configuration record.
     int32_t stationConfigWord(int32_t station, int32_t offset) const;
 
+    // A unit that replays a recording answers from it instead (the simulator asks here).
+    void replayFrom(std::unique_ptr<ReplayUnit> unit) { replayUnit = std::move(unit); }
+    ReplayUnit* replay() { return replayUnit.get(); }
+
 private:
     int64_t sampleNumber(uint64_t nowMicroseconds) const;
 
@@ -50,6 +56,7 @@ private:
     unsigned char dataBlock[isd::kDataBlockSize] = {};
     int64_t lastSampleSlot[isd::kMaxStations];  // n / every of the last sample; -1 = none
     float headingOffset[isd::kMaxStations] = {};
+    std::unique_ptr<ReplayUnit> replayUnit;
 };
 
 }  // namespace isdsim

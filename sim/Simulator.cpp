@@ -8,6 +8,9 @@
 #include <sstream>
 
 #include "platform/Platform.h"
+#include "recording/RecordingFormat.h"
+#include "recording/RecordingReader.h"
+#include "sim/Replay.h"
 #include "sim/SimControl.h"
 
 namespace isdsim {
@@ -26,6 +29,15 @@ std::string decimal(float value) {
 }
 
 std::string handleArgument(int32_t handle) { return " handle=" + number(handle); }
+
+std::string folderOf(const std::string& path) {
+    const std::size_t last = path.find_last_of("/\\");
+    return last == std::string::npos ? std::string() : path.substr(0, last + 1);
+}
+
+bool isAbsolute(const std::string& path) {
+    return !path.empty() && (path[0] == '/' || path[0] == '\\' || (path.size() >= 2 && path[1] == ':'));
+}
 
 bool readFile(const std::string& path, std::string& text) {
     std::ifstream file(path, std::ios::in | std::ios::binary);
@@ -49,7 +61,37 @@ Simulator& Simulator::instance() {
 void Simulator::useScenario(const Scenario& chosen) {
     scenario = chosen;
     haveScenario = true;
+    replayOpens = 0;
     journal.setFile(scenario.journalPath);
+}
+
+bool Simulator::loadReplay(Scenario& chosen, const std::string& folder, std::string& error) {
+    if (chosen.replayPath.empty()) return true;
+    const std::string path =
+        isAbsolute(chosen.replayPath) ? chosen.replayPath : folder + chosen.replayPath;
+    chosen.replay = ReplayRecording::load(path, chosen.replaySalvage, error);
+    return chosen.replay != nullptr;
+}
+
+bool Simulator::scenarioFromFile(const std::string& path, Scenario& chosen, std::string& error) {
+    std::string text;
+    if (!readFile(path, text)) {
+        error = path + ": cannot read the file";
+        return false;
+    }
+    if (recording::looksLikeRecording(reinterpret_cast<const unsigned char*>(text.data()),
+                                      text.size())) {
+        // A recording itself: replayed one block a call, refused when damaged.
+        chosen = Scenario();
+        chosen.replayPath = path;
+        return loadReplay(chosen, std::string(), error);
+    }
+    std::string reason;
+    if (!parseScenario(text, chosen, reason)) {
+        error = path + ": " + reason;
+        return false;
+    }
+    return loadReplay(chosen, folderOf(path), error);
 }
 
 bool Simulator::currentScenario(std::string& error) {
@@ -57,16 +99,7 @@ bool Simulator::currentScenario(std::string& error) {
     const char* path = std::getenv(kScenarioVariable);
     Scenario chosen;
     if (path != nullptr && *path != '\0') {
-        std::string text;
-        if (!readFile(path, text)) {
-            error = std::string(path) + ": cannot read the file";
-            return false;
-        }
-        std::string reason;
-        if (!parseScenario(text, chosen, reason)) {
-            error = std::string(path) + ": " + reason;
-            return false;
-        }
+        if (!scenarioFromFile(path, chosen, error)) return false;
     } else {
         std::string reason;
         parseScenario(kDefaultScenarioText, chosen, reason);
@@ -78,21 +111,17 @@ bool Simulator::currentScenario(std::string& error) {
 bool Simulator::loadScenarioText(const std::string& text, std::string& error) {
     Scenario parsed;
     if (!parseScenario(text, parsed, error)) return false;
+    if (!loadReplay(parsed, std::string(), error)) return false;
     std::lock_guard<std::mutex> guard(mutex);
     useScenario(parsed);
     return true;
 }
 
 bool Simulator::loadScenarioFile(const std::string& path, std::string& error) {
-    std::string text;
-    if (!readFile(path, text)) {
-        error = path + ": cannot read the file";
-        return false;
-    }
-    if (!loadScenarioText(text, error)) {
-        error = path + ": " + error;
-        return false;
-    }
+    Scenario chosen;
+    if (!scenarioFromFile(path, chosen, error)) return false;
+    std::lock_guard<std::mutex> guard(mutex);
+    useScenario(chosen);
     return true;
 }
 
@@ -150,6 +179,26 @@ int32_t Simulator::openUnit(int32_t port, std::string& note) {
         note = " (scenario error: " + error + ")";
         return 0;
     }
+    if (scenario.replay) {
+        const auto& recorded = scenario.replay->units();
+        if (replayOpens >= recorded.size()) {
+            note = " (the recording has no more opens)";
+            return 0;
+        }
+        const std::size_t index = replayOpens++;
+        if (recorded[index].openResult <= 0) {
+            note = " (replayed)";
+            return recorded[index].openResult;
+        }
+        const int32_t handle = nextHandle++;
+        const uint64_t now = platform::monotonicMicroseconds();
+        auto unit = std::make_unique<SimUnit>(handle, scenario, now);
+        unit->setPort(port);
+        unit->replayFrom(
+            std::make_unique<ReplayUnit>(scenario.replay, index, scenario.replayByTime, now));
+        units.emplace(handle, std::move(unit));
+        return handle;
+    }
     if (scenario.failOpen) {
         note = " (injected fault)";
         return 0;
@@ -163,6 +212,16 @@ int32_t Simulator::openUnit(int32_t port, std::string& note) {
     unit->setPort(port);
     units.emplace(handle, std::move(unit));
     return handle;
+}
+
+bool Simulator::replayed(SimUnit* unit, uint8_t kind, int32_t station, void* record,
+                         std::size_t size, const std::string& call, int32_t& result) {
+    ReplayUnit* replay = unit->replay();
+    if (replay == nullptr) return false;
+    std::string note;
+    result = replay->answer(kind, station, record, size, note);
+    journalCall(call, result, note);
+    return true;
 }
 
 bool Simulator::advance(int32_t handle, int32_t samples) {
@@ -250,6 +309,8 @@ int32_t Simulator::getCommInfo(int32_t handle, void* record) {
         journalCall(call, 0, unit == nullptr ? kUnknownHandle : kNullRecord);
         return 0;
     }
+    int32_t replayResult = 0;
+    if (replayed(unit, recording::kGetCommInfo, 0, record, isd::kCommInfoSize, call, replayResult)) return replayResult;
     std::memset(record, 0, isd::kCommInfoSize);
     isd::writeWord(record, 0, unit->port());
     isd::writeWord(record, 4, 115200);
@@ -266,6 +327,8 @@ int32_t Simulator::getTrackerConfig(int32_t handle, void* record, int32_t verbos
         journalCall(call, 0, unit == nullptr ? kUnknownHandle : kNullRecord);
         return 0;
     }
+    int32_t replayResult = 0;
+    if (replayed(unit, recording::kGetTrackerConfig, 0, record, isd::kTrackerConfigSize, call, replayResult)) return replayResult;
     std::string note;
     const int32_t result = unit->getTrackerConfig(record, note);
     journalCall(call, result, note);
@@ -281,6 +344,8 @@ int32_t Simulator::setTrackerConfig(int32_t handle, const void* record, int32_t 
         journalCall(call, 0, unit == nullptr ? kUnknownHandle : kNullRecord);
         return 0;
     }
+    int32_t replayResult = 0;
+    if (replayed(unit, recording::kSetTrackerConfig, 0, nullptr, 0, call, replayResult)) return replayResult;
     std::string note;
     const int32_t result = unit->setTrackerConfig(record, note);
     journalCall(call, result, note);
@@ -297,6 +362,8 @@ int32_t Simulator::getStationConfig(int32_t handle, void* record, int32_t statio
         journalCall(call, 0, unit == nullptr ? kUnknownHandle : kNullRecord);
         return 0;
     }
+    int32_t replayResult = 0;
+    if (replayed(unit, recording::kGetStationConfig, station, record, isd::kStationConfigSize, call, replayResult)) return replayResult;
     std::string note;
     const int32_t result = unit->getStationConfig(record, station, note);
     journalCall(call, result, note);
@@ -313,6 +380,8 @@ int32_t Simulator::setStationConfig(int32_t handle, const void* record, int32_t 
         journalCall(call, 0, unit == nullptr ? kUnknownHandle : kNullRecord);
         return 0;
     }
+    int32_t replayResult = 0;
+    if (replayed(unit, recording::kSetStationConfig, station, nullptr, 0, call, replayResult)) return replayResult;
     // The four words the driver writes, as it asked for them, also when the write fails.
     call += " w4=" + number(isd::readWord(record, isd::kStationActiveOffset)) +
             " w28=" + number(isd::readWord(record, isd::kStationSwitchedOnOffset)) +
@@ -333,7 +402,9 @@ int32_t Simulator::getData(int32_t handle, void* block) {
         return 0;
     }
     std::string note;
-    const int32_t result = unit->getData(block, platform::monotonicMicroseconds(), note);
+    const uint64_t now = platform::monotonicMicroseconds();
+    const int32_t result = unit->replay() != nullptr ? unit->replay()->getData(block, now, note)
+                                                     : unit->getData(block, now, note);
     journalCall(call, result, note);
     return result;
 }
@@ -346,6 +417,8 @@ int32_t Simulator::getCameraData(int32_t handle, void* block) {
         journalCall(call, 0, unit == nullptr ? kUnknownHandle : kNullRecord);
         return 0;
     }
+    int32_t replayResult = 0;
+    if (replayed(unit, recording::kGetCameraData, 0, block, isd::kCameraDataSize, call, replayResult)) return replayResult;
     // The simulated stations carry no camera.
     std::memset(block, 0, isd::kCameraDataSize);
     journalCall(call, 1);
@@ -361,6 +434,8 @@ int32_t Simulator::sendScript(int32_t handle, const char* text) {
         return 0;
     }
     call += " text=" + quoted(text);
+    int32_t replayResult = 0;
+    if (replayed(unit, recording::kSendScript, 0, nullptr, 0, call, replayResult)) return replayResult;
     std::string note;
     const int32_t result = unit->sendScript(text, note);
     journalCall(call, result, note);
@@ -376,6 +451,10 @@ int32_t Simulator::resetHeading(int32_t handle, int32_t station) {
         journalCall(call, 0, kUnknownHandle);
         return 0;
     }
+    int32_t replayResult = 0;
+    if (replayed(unit, recording::kResetHeading, station, nullptr, 0, call, replayResult)) {
+        return replayResult;
+    }
     std::string note;
     const int32_t result = unit->resetHeading(station, platform::monotonicMicroseconds(), note);
     journalCall(call, result, note);
@@ -386,7 +465,12 @@ int32_t Simulator::boresight(int32_t handle, int32_t station, int32_t set) {
     std::lock_guard<std::mutex> guard(mutex);
     const std::string call = "ISD_Boresight" + handleArgument(handle) +
                              " station=" + number(station) + " set=" + number(set);
-    const bool ok = find(handle) != nullptr;
+    SimUnit* unit = find(handle);
+    int32_t replayResult = 0;
+    if (unit != nullptr && replayed(unit, recording::kBoresight, station, nullptr, 0, call, replayResult)) {
+        return replayResult;
+    }
+    const bool ok = unit != nullptr;
     journalCall(call, ok ? 1 : 0, ok ? "" : kUnknownHandle);
     return ok ? 1 : 0;
 }
@@ -397,7 +481,12 @@ int32_t Simulator::boresightReferenced(int32_t handle, int32_t station, float az
     const std::string call = "ISD_BoresightReferenced" + handleArgument(handle) +
                              " station=" + number(station) + " azimuth=" + decimal(azimuth) +
                              " elevation=" + decimal(elevation) + " roll=" + decimal(roll);
-    const bool ok = find(handle) != nullptr;
+    SimUnit* unit = find(handle);
+    int32_t replayResult = 0;
+    if (unit != nullptr && replayed(unit, recording::kBoresightReferenced, station, nullptr, 0, call, replayResult)) {
+        return replayResult;
+    }
+    const bool ok = unit != nullptr;
     journalCall(call, ok ? 1 : 0, ok ? "" : kUnknownHandle);
     return ok ? 1 : 0;
 }
@@ -410,6 +499,10 @@ int32_t Simulator::getTime(int32_t handle, float* seconds) {
         journalCall(call, 0, unit == nullptr ? kUnknownHandle : kNullRecord);
         return 0;
     }
+    int32_t replayResult = 0;
+    if (replayed(unit, recording::kGetTime, 0, seconds, sizeof *seconds, call, replayResult)) {
+        return replayResult;
+    }
     *seconds = unit->elapsedSeconds(platform::monotonicMicroseconds());
     journalCall(call, 1, " seconds=" + decimal(*seconds));
     return 1;
@@ -419,7 +512,12 @@ int32_t Simulator::configureFromFile(int32_t handle, const char* path) {
     std::lock_guard<std::mutex> guard(mutex);
     const std::string call = "ISD_ConfigureFromFile" + handleArgument(handle) +
                              " path=" + (path ? quoted(path) : std::string("0"));
-    const bool ok = find(handle) != nullptr;
+    SimUnit* unit = find(handle);
+    int32_t replayResult = 0;
+    if (unit != nullptr && replayed(unit, recording::kConfigureFromFile, 0, nullptr, 0, call, replayResult)) {
+        return replayResult;
+    }
+    const bool ok = unit != nullptr;
     journalCall(call, ok ? 1 : 0, ok ? "" : kUnknownHandle);
     return ok ? 1 : 0;
 }
@@ -430,6 +528,10 @@ int32_t Simulator::auxOutput(int32_t handle, int32_t station, const uint8_t* byt
     const std::string call = "ISD_AuxOutput" + handleArgument(handle) +
                              " station=" + number(station) + " length=" + number(length);
     SimUnit* unit = find(handle);
+    int32_t replayResult = 0;
+    if (unit != nullptr && replayed(unit, recording::kAuxOutput, station, nullptr, 0, call, replayResult)) {
+        return replayResult;
+    }
     const bool ok = unit != nullptr && (bytes != nullptr || length == 0) && length >= 0;
     journalCall(call, ok ? 1 : 0, unit == nullptr ? kUnknownHandle : (ok ? "" : kNullRecord));
     return ok ? 1 : 0;
@@ -440,6 +542,10 @@ int32_t Simulator::udpBroadcastData(int32_t handle, int32_t udpPort, const void*
     const std::string call =
         "ISD_UdpBroadcastData" + handleArgument(handle) + " port=" + number(udpPort);
     SimUnit* unit = find(handle);
+    int32_t replayResult = 0;
+    if (unit != nullptr && replayed(unit, recording::kUdpBroadcastData, 0, nullptr, 0, call, replayResult)) {
+        return replayResult;
+    }
     const bool ok = unit != nullptr && block != nullptr;
     // Nothing leaves the machine: the broadcast is only journaled.
     journalCall(call, ok ? 1 : 0, unit == nullptr ? kUnknownHandle : (ok ? "" : kNullRecord));
@@ -454,6 +560,8 @@ int32_t Simulator::getSystemHardwareInfo(int32_t handle, void* record) {
         journalCall(call, 0, unit == nullptr ? kUnknownHandle : kNullRecord);
         return 0;
     }
+    int32_t replayResult = 0;
+    if (replayed(unit, recording::kGetSystemHardwareInfo, 0, record, isd::kHardwareInfoSize, call, replayResult)) return replayResult;
     std::string note;
     const int32_t result = unit->getHardwareInfo(record, note);
     journalCall(call, result, note);

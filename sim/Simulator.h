@@ -47,6 +47,13 @@ private:
     // Which scenario a new unit gets; false (and error set) when the file named by the
     // environment variable cannot be used. With the lock held.
     bool currentScenario(std::string& error);
+    // A scenario file or a recording; false with error beginning with the path.
+    static bool scenarioFromFile(const std::string& path, Scenario& scenario, std::string& error);
+    // Loads the recording a "replay" line names (relative to folder); false with error.
+    static bool loadReplay(Scenario& scenario, const std::string& folder, std::string& error);
+    // When unit replays a recording: answers the call from it, journals it and sets result.
+    bool replayed(SimUnit* unit, uint8_t kind, int32_t station, void* record, std::size_t size,
+                  const std::string& call, int32_t& result);
     void useScenario(const Scenario& scenario);
     // Opens one unit from the current scenario; 0 and a journal reason on failure.
     int32_t openUnit(int32_t port, std::string& note);
@@ -60,6 +67,7 @@ private:
     Scenario scenario;
     std::map<int32_t, std::unique_ptr<SimUnit>> units;
     int32_t nextHandle = 1;
+    std::size_t replayOpens = 0;  // units opened from the current replay
 };
 
 template <typename Change>

@@ -3,6 +3,7 @@
 #include "platform/SystemClock.h"
 
 #include <dlfcn.h>
+#include <link.h>
 #include <pthread.h>
 #include <signal.h>
 #include <sys/syscall.h>
@@ -11,6 +12,7 @@
 #include <atomic>
 #include <cerrno>
 #include <cstdio>
+#include <cstdlib>
 #include <cstring>
 #include <ctime>
 #include <new>
@@ -159,6 +161,76 @@ uint64_t monotonicMicroseconds() {
 }
 
 void setMonotonicClockHook(MonotonicClockHook hook) { monotonicClockHook.store(hook); }
+
+int64_t wallClockMicroseconds() {
+    timespec now{};
+    clock_gettime(CLOCK_REALTIME, &now);
+    return static_cast<int64_t>(now.tv_sec) * 1000000 + now.tv_nsec / 1000;
+}
+
+namespace {
+struct ThreadStart {
+    void (*entry)(void*);
+    void* argument;
+};
+extern "C" void* runThread(void* start) {
+    const ThreadStart copy = *static_cast<ThreadStart*>(start);
+    delete static_cast<ThreadStart*>(start);
+    copy.entry(copy.argument);
+    return nullptr;
+}
+}  // namespace
+
+ThreadHandle startThread(void (*entry)(void*), void* argument) {
+    auto* start = new (std::nothrow) ThreadStart{entry, argument};
+    auto* thread = new (std::nothrow) pthread_t;
+    if (start == nullptr || thread == nullptr || pthread_create(thread, nullptr, runThread, start) != 0) {
+        delete start;
+        delete thread;
+        return nullptr;
+    }
+    return thread;
+}
+
+void joinThread(ThreadHandle thread) {
+    if (thread == nullptr) return;
+    auto* handle = static_cast<pthread_t*>(thread);
+    pthread_join(*handle, nullptr);
+    delete handle;
+}
+
+void detachThread(ThreadHandle thread) {
+    if (thread == nullptr) return;
+    auto* handle = static_cast<pthread_t*>(thread);
+    pthread_detach(*handle);
+    delete handle;
+}
+
+std::string modulePathOf(const void* address) {
+    Dl_info info{};
+    if (dladdr(address, &info) == 0 || info.dli_fname == nullptr) return std::string();
+    return info.dli_fname;
+}
+
+std::string libraryPath(LibraryHandle library) {
+    link_map* map = nullptr;
+    if (library == nullptr || dlinfo(library, RTLD_DI_LINKMAP, &map) != 0 || map == nullptr ||
+        map->l_name == nullptr) {
+        return std::string();
+    }
+    return map->l_name;
+}
+
+bool environmentVariable(const char* name, std::string& value) {
+    const char* found = std::getenv(name);
+    if (found == nullptr) return false;
+    value = found;
+    return true;
+}
+
+bool setEnvironmentVariable(const char* name, const char* value) {
+    return setenv(name, value, 1) == 0;
+}
 
 namespace {
 std::atomic<void (*)()> interruptHandler{nullptr};

@@ -12,12 +12,14 @@
 
 #include <fcntl.h>
 #include <io.h>
+#include <process.h>
 #include <sys/timeb.h>
 
 #include <atomic>
 #include <cerrno>
 #include <cstdio>
 #include <cstring>
+#include <new>
 #include <string>
 
 namespace platform {
@@ -127,21 +129,12 @@ void destroyMutex(void* handle) {
     if (handle != nullptr) CloseHandle(static_cast<HANDLE>(handle));
 }
 
-std::string executablePath() {
-    // The path may be longer than MAX_PATH; a buffer that the result fills was too short.
-    std::string buffer(MAX_PATH, '\0');
-    for (;;) {
-        const DWORD size = static_cast<DWORD>(buffer.size());
-        const DWORD length = GetModuleFileNameA(nullptr, &buffer[0], size);
-        if (length == 0) return std::string();
-        if (length < size) {
-            buffer.resize(length);
-            return buffer;
-        }
-        if (buffer.size() >= 32768) return std::string();
-        buffer.resize(buffer.size() * 2);
-    }
+namespace {
+std::string moduleFileName(HMODULE module);
 }
+
+// The path may be longer than MAX_PATH; moduleFileName grows its buffer until it fits.
+std::string executablePath() { return moduleFileName(nullptr); }
 
 char pathSeparator() { return '\\'; }
 
@@ -164,6 +157,99 @@ uint64_t monotonicMicroseconds() {
 }
 
 void setMonotonicClockHook(MonotonicClockHook hook) { monotonicClockHook.store(hook); }
+
+int64_t wallClockMicroseconds() {
+    FILETIME now;
+    GetSystemTimeAsFileTime(&now);
+    const uint64_t ticks = uint64_t{now.dwHighDateTime} << 32 | now.dwLowDateTime;
+    return static_cast<int64_t>(ticks / 10) -
+           static_cast<int64_t>(kSecondsFrom1601To1970) * 1000000;
+}
+
+namespace {
+struct ThreadStart {
+    void (*entry)(void*);
+    void* argument;
+};
+// _beginthreadex rather than CreateThread, so that the C run-time is set up for the thread.
+unsigned __stdcall runThread(void* start) {
+    const ThreadStart copy = *static_cast<ThreadStart*>(start);
+    delete static_cast<ThreadStart*>(start);
+    copy.entry(copy.argument);
+    return 0;
+}
+}  // namespace
+
+ThreadHandle startThread(void (*entry)(void*), void* argument) {
+    auto* start = new (std::nothrow) ThreadStart{entry, argument};
+    if (start == nullptr) return nullptr;
+    const uintptr_t thread = _beginthreadex(nullptr, 0, runThread, start, 0, nullptr);
+    if (thread == 0) {
+        delete start;
+        return nullptr;
+    }
+    return reinterpret_cast<ThreadHandle>(thread);
+}
+
+void joinThread(ThreadHandle thread) {
+    if (thread == nullptr) return;
+    WaitForSingleObject(static_cast<HANDLE>(thread), INFINITE);
+    CloseHandle(static_cast<HANDLE>(thread));
+}
+
+void detachThread(ThreadHandle thread) {
+    if (thread != nullptr) CloseHandle(static_cast<HANDLE>(thread));
+}
+
+namespace {
+std::string moduleFileName(HMODULE module) {
+    std::string buffer(MAX_PATH, '\0');
+    for (;;) {
+        const DWORD size = static_cast<DWORD>(buffer.size());
+        const DWORD length = GetModuleFileNameA(module, &buffer[0], size);
+        if (length == 0) return std::string();
+        if (length < size) {
+            buffer.resize(length);
+            return buffer;
+        }
+        if (buffer.size() >= 32768) return std::string();
+        buffer.resize(buffer.size() * 2);
+    }
+}
+}  // namespace
+
+std::string modulePathOf(const void* address) {
+    HMODULE module = nullptr;
+    if (!GetModuleHandleExA(
+            GET_MODULE_HANDLE_EX_FLAG_FROM_ADDRESS | GET_MODULE_HANDLE_EX_FLAG_UNCHANGED_REFCOUNT,
+            static_cast<LPCSTR>(address), &module)) {
+        return std::string();
+    }
+    return moduleFileName(module);
+}
+
+std::string libraryPath(LibraryHandle library) {
+    if (library == nullptr) return std::string();
+    return moduleFileName(static_cast<HMODULE>(library));
+}
+
+bool environmentVariable(const char* name, std::string& value) {
+    // The process's block, not a run-time's copy of it: a variable set by the host after this
+    // module's run-time started is seen too.
+    const DWORD needed = GetEnvironmentVariableA(name, nullptr, 0);
+    if (needed == 0) return false;
+    std::string buffer(needed, '\0');
+    const DWORD length = GetEnvironmentVariableA(name, &buffer[0], needed);
+    if (length >= needed) return false;  // it grew in between
+    buffer.resize(length);
+    value = buffer;
+    return true;
+}
+
+bool setEnvironmentVariable(const char* name, const char* value) {
+    // Both the process's block (which environmentVariable reads) and this run-time's copy.
+    return SetEnvironmentVariableA(name, value) != 0 && _putenv_s(name, value) == 0;
+}
 
 namespace {
 std::atomic<void (*)()> interruptHandler{nullptr};

@@ -1,0 +1,33 @@
+#include "recording/FrameEncoder.h"
+
+#include <zlib.h>
+
+#include <cstring>
+
+#include "recording/RecordingFormat.h"
+
+namespace recording {
+
+bool encodeFrame(const unsigned char* entries, std::size_t size, uint32_t count,
+                 std::vector<unsigned char>& out) {
+    const std::size_t start = out.size();
+    uLongf compressedSize = compressBound(static_cast<uLong>(size));
+    out.resize(start + kFrameHeadSize + compressedSize);
+    unsigned char* head = out.data() + start;
+    // Level 6 is zlib's default: most of level 9's ratio at a fraction of its time.
+    if (compress2(head + kFrameHeadSize, &compressedSize, entries, static_cast<uLong>(size), 6) !=
+        Z_OK) {
+        out.resize(start);
+        return false;
+    }
+    std::memcpy(head, kFrameMagic, sizeof kFrameMagic);
+    putU32(head + 4, static_cast<uint32_t>(compressedSize));
+    putU32(head + 8, static_cast<uint32_t>(size));
+    putU32(head + 12, count);
+    putU32(head + 16,
+           static_cast<uint32_t>(crc32(0L, head + kFrameHeadSize, static_cast<uInt>(compressedSize))));
+    out.resize(start + kFrameHeadSize + compressedSize);
+    return true;
+}
+
+}  // namespace recording
