@@ -1,0 +1,208 @@
+// The recording reader: a whole file reads back entry for entry, and every kind of damage
+// is refused with the byte offset and the problem; salvage keeps what lies before a
+// damaged end.
+#include <gtest/gtest.h>
+
+#include <cstdio>
+#include <fstream>
+#include <functional>
+#include <string>
+
+#include "driver/vendor/IsdApi.h"
+#include "recording/RecordingReader.h"
+#include "tests/recording/RecordingBuilder.h"
+
+namespace {
+
+using rectest::dataBlock;
+using rectest::EntrySpec;
+using rectest::RecordingBuilder;
+using recording::ReadProblem;
+using recording::Recording;
+
+// Two frames: an open, the tracker configuration and a data block; then a failed script
+// and a second data block, with the end entry (3 dropped).
+RecordingBuilder twoFrames() {
+    RecordingBuilder builder;
+    std::vector<unsigned char> tracker(isd::kTrackerConfigSize, 0);
+    tracker[4] = 1;
+    tracker[8] = 8;
+    builder.frame({{recording::kOpenTracker, 1, {0, 0, 0, 0}, {}},
+                   {recording::kGetTrackerConfig, 1, {1, 0}, tracker},
+                   {recording::kGetData, 1, {1}, dataBlock(10)}});
+    const std::string script = "R1\rR2\r";
+    builder.frame({{recording::kSendScript, 0, {1}, {script.begin(), script.end()}},
+                   {recording::kGetData, 1, {1}, dataBlock(20)}},
+                  true, 3);
+    return builder;
+}
+
+TEST(RecordingReader, ReadsBackEveryEntryWithItsArgumentsResultAndRecord) {
+    const RecordingBuilder builder = twoFrames();
+    const std::vector<unsigned char> bytes = builder.bytes();
+    Recording read;
+    ReadProblem problem;
+    ASSERT_TRUE(recording::parseRecording(bytes.data(), bytes.size(), read, problem))
+        << problem.offset << ": " << problem.what;
+    EXPECT_TRUE(problem.what.empty());
+    EXPECT_TRUE(read.complete);
+    EXPECT_EQ(read.dropped, 3u);
+    EXPECT_EQ(read.header.platform, "test");
+    EXPECT_EQ(read.header.libraryPath, "/opt/vendor/libisense.so");
+    EXPECT_EQ(read.header.startWallMicroseconds, 1766070000000000);
+    ASSERT_EQ(read.entries.size(), 5u);
+    EXPECT_EQ(read.entries[0].kind, recording::kOpenTracker);
+    EXPECT_EQ(read.entries[0].arguments, (std::vector<int32_t>{0, 0, 0, 0}));
+    EXPECT_EQ(read.entries[1].record[8], 8);
+    EXPECT_EQ(read.entries[2].record, dataBlock(10));
+    EXPECT_EQ(read.entries[3].result, 0);
+    EXPECT_EQ(std::string(read.entries[3].record.begin(), read.entries[3].record.end()),
+              "R1\rR2\r");
+    EXPECT_EQ(read.entries[4].record, dataBlock(20));
+    EXPECT_LT(read.entries[3].monotonicMicroseconds, read.entries[4].monotonicMicroseconds);
+}
+
+struct Damage {
+    const char* name;
+    // Changes the file; returns the offset the reader must name.
+    std::function<std::size_t(std::vector<unsigned char>&, const RecordingBuilder&)> apply;
+    const char* problem;  // part of the reader's text
+};
+
+// Writes the builder's header again with the version and station count the bytes now hold,
+// its CRC made anew, so that the field is what the reader refuses.
+void resealHeader(std::vector<unsigned char>& bytes) {
+    recording::Header header = RecordingBuilder().header();
+    header.version = recording::getU32(bytes.data() + 8);
+    header.stationsPerBlock = recording::getU16(bytes.data() + 18);
+    const std::vector<unsigned char> sealed = recording::encodeHeader(header);
+    std::copy(sealed.begin(), sealed.end(), bytes.begin());
+}
+
+const Damage kDamages[] = {
+    {"NotARecording",
+     [](std::vector<unsigned char>& b, const RecordingBuilder&) {
+         b[0] = 'X';
+         return std::size_t{0};
+     },
+     "not a recording"},
+    {"HeaderCutShort",
+     [](std::vector<unsigned char>& b, const RecordingBuilder&) {
+         b.resize(30);
+         return std::size_t{30};
+     },
+     "the header is cut short"},
+    {"OtherFormatVersion",
+     [](std::vector<unsigned char>& b, const RecordingBuilder&) {
+         recording::putU32(b.data() + 8, 2);
+         resealHeader(b);
+         return std::size_t{8};
+     },
+     "format version 2, but this build reads version 1"},
+    {"OtherNumberOfStations",
+     [](std::vector<unsigned char>& b, const RecordingBuilder&) {
+         recording::putU16(b.data() + 18, 12);
+         resealHeader(b);
+         return std::size_t{18};
+     },
+     "for 12 stations of 136 bytes a data block, but this build reads 8 of 136"},
+    {"HeaderCorrupt",
+     [](std::vector<unsigned char>& b, const RecordingBuilder& builder) {
+         b[20] ^= 0x40;
+         return builder.frameOffset(0) - 4;
+     },
+     "the header is corrupt"},
+    {"FrameCorrupt",
+     [](std::vector<unsigned char>& b, const RecordingBuilder& builder) {
+         b[builder.frameOffset(1) + recording::kFrameHeadSize + 5] ^= 0x01;
+         return builder.frameOffset(1);
+     },
+     "the frame is corrupt (its CRC does not match)"},
+    {"FrameCutShort",
+     [](std::vector<unsigned char>& b, const RecordingBuilder& builder) {
+         b.resize(builder.frameOffset(1) + recording::kFrameHeadSize + 3);
+         return builder.frameOffset(1);
+     },
+     "the frame is cut short (3 of"},
+    {"FrameHeadCutShort",
+     [](std::vector<unsigned char>& b, const RecordingBuilder& builder) {
+         b.resize(builder.frameOffset(1) + 7);
+         return builder.frameOffset(1);
+     },
+     "the frame head is cut short (7 of 20 bytes)"},
+    {"NoFrameBeginsHere",
+     [](std::vector<unsigned char>& b, const RecordingBuilder& builder) {
+         b[builder.frameOffset(1)] = 'x';
+         return builder.frameOffset(1);
+     },
+     "no frame begins here"},
+    {"EndsWithoutItsEnd",
+     [](std::vector<unsigned char>& b, const RecordingBuilder& builder) {
+         b.resize(builder.frameOffset(1));
+         return b.size();
+     },
+     "ends without its end entry"},
+};
+
+class RecordingDamage : public ::testing::TestWithParam<Damage> {};
+
+TEST_P(RecordingDamage, IsRefusedNamingTheOffsetAndTheProblem) {
+    const RecordingBuilder builder = twoFrames();
+    std::vector<unsigned char> bytes = builder.bytes();
+    const std::size_t offset = GetParam().apply(bytes, builder);
+    Recording read;
+    ReadProblem problem;
+    EXPECT_FALSE(recording::parseRecording(bytes.data(), bytes.size(), read, problem));
+    EXPECT_EQ(problem.offset, offset) << problem.what;
+    EXPECT_NE(problem.what.find(GetParam().problem), std::string::npos) << problem.what;
+}
+
+INSTANTIATE_TEST_SUITE_P(Recording, RecordingDamage, ::testing::ValuesIn(kDamages),
+                         [](const auto& info) { return std::string(info.param.name); });
+
+TEST(RecordingReader, RefusesADataBlockOfAnotherNumberOfStations) {
+    RecordingBuilder builder;
+    builder.frame({{recording::kGetData, 1, {1}, std::vector<unsigned char>(136 * 12, 0)}}, true);
+    const std::vector<unsigned char> bytes = builder.bytes();
+    Recording read;
+    ReadProblem problem;
+    EXPECT_FALSE(recording::parseRecording(bytes.data(), bytes.size(), read, problem));
+    EXPECT_EQ(problem.offset, builder.frameOffset(0));
+    EXPECT_NE(problem.what.find("a data block of 1632 bytes"), std::string::npos) << problem.what;
+}
+
+TEST(RecordingReader, SalvageKeepsTheFramesBeforeADamagedEnd) {
+    const RecordingBuilder builder = twoFrames();
+    std::vector<unsigned char> bytes = builder.bytes();
+    bytes.resize(bytes.size() - 2);  // the host died while writing the last frame
+    recording::ReadOptions salvage;
+    salvage.salvage = true;
+    Recording read;
+    ReadProblem problem;
+    ASSERT_TRUE(recording::parseRecording(bytes.data(), bytes.size(), read, problem, salvage));
+    EXPECT_FALSE(read.complete);
+    EXPECT_EQ(problem.offset, builder.frameOffset(1));
+    ASSERT_EQ(read.entries.size(), 3u);  // the first frame's
+    EXPECT_EQ(read.entries[2].record, dataBlock(10));
+}
+
+TEST(RecordingReader, AFileMessageNamesThePathTheOffsetAndTheProblem) {
+    const std::string path = ::testing::TempDir() + "reader-cut.isdrec";
+    const RecordingBuilder builder = twoFrames();
+    std::vector<unsigned char> bytes = builder.bytes();
+    bytes.resize(builder.frameOffset(1) + 7);
+    {
+        std::ofstream file(path, std::ios::binary);
+        file.write(reinterpret_cast<const char*>(bytes.data()), static_cast<long>(bytes.size()));
+    }
+    Recording read;
+    std::string message;
+    EXPECT_FALSE(recording::readRecordingFile(path, read, message));
+    EXPECT_EQ(message, path + ": byte " + std::to_string(builder.frameOffset(1)) +
+                           ": the frame head is cut short (7 of 20 bytes)");
+    EXPECT_FALSE(recording::readRecordingFile(path + ".missing", read, message));
+    EXPECT_EQ(message, path + ".missing: cannot read the file");
+    std::remove(path.c_str());
+}
+
+}  // namespace
