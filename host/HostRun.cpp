@@ -163,14 +163,25 @@ int HostRun::run() {
 
     const char separator = platform::pathSeparator();
     const std::string simPath = folder + "sim" + separator + VendorSelection::fileName();
-    // The recorder goes first: whatever is loaded first under the vendor's name is what the
-    // plug-in's load by that name finds.
+    const bool recording = !options.recordPath.empty();
+    std::unique_ptr<VendorSelection> vendor;
     std::unique_ptr<VendorSelection> recorder;
-    if (!options.recordPath.empty()) {
+    if (recording) {
+        // Only the recorder may be loaded under the vendor's name when the plug-in loads that
+        // name: Windows does not say which of two it finds, and Linux keeps the simulator
+        // loaded once it was. So the recorder loads the library it records itself, by its
+        // path, and the simulator takes its scenario from the environment (a scenario it
+        // refuses then shows at the device's open).
         std::string realPath = simPath;
-        if (!options.usesSimulator()) {
-            // The real library's path, found as the plug-in would find it; then let go of
-            // it, or the plug-in would find it instead of the recorder.
+        if (options.usesSimulator()) {
+            if (!options.scenario.empty() &&
+                !platform::setEnvironmentVariable(VendorSelection::scenarioVariable(),
+                                                  options.scenario.c_str())) {
+                error("the simulator's scenario cannot be handed on: " +
+                      platform::lastErrorText());
+                return exitLoadFailed;
+            }
+        } else {
             realPath = VendorSelection::searchOrder()->path();
             if (realPath.empty()) {
                 error(std::string("the vendor library ") + VendorSelection::fileName() +
@@ -187,10 +198,7 @@ int HostRun::run() {
             return exitLoadFailed;
         }
         info("recording: " + recorder->description());
-    }
-
-    std::unique_ptr<VendorSelection> vendor;
-    if (options.usesSimulator()) {
+    } else if (options.usesSimulator()) {
         bool scenarioRefused = false;
         vendor = VendorSelection::simulator(simPath, options.scenario, problem, scenarioRefused);
         if (!vendor) {
@@ -200,7 +208,7 @@ int HostRun::run() {
             return scenarioRefused ? exitFileRefused : exitLoadFailed;
         }
         info("vendor library: " + vendor->description());
-    } else if (!recorder) {
+    } else {
         vendor = VendorSelection::searchOrder();
         if (vendor->found()) {
             info("vendor library: " + vendor->description());

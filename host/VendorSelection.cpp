@@ -12,6 +12,8 @@
 
 const char* VendorSelection::fileName() { return TRACK_VENDOR_LIBRARY_NAME; }
 
+const char* VendorSelection::scenarioVariable() { return isdsim::kScenarioVariable; }
+
 std::unique_ptr<VendorSelection> VendorSelection::simulator(const std::string& path,
                                                             const std::string& scenario,
                                                             std::string& error,

@@ -41,6 +41,8 @@ public:
 
     // The vendor library's file name ("libisense.so" or "isense.dll").
     static const char* fileName();
+    // The environment variable through which the simulator takes a scenario file.
+    static const char* scenarioVariable();
 
 private:
     VendorSelection(platform::LibraryHandle library, std::string text)
