@@ -3,8 +3,9 @@
 # Does nothing for packages that are already there, so it is cheap to run before every build.
 set -euo pipefail
 
-native_pkgs=(cmake g++ make googletest libgtest-dev libgmock-dev pkg-config)
-win32_pkgs=(g++-mingw-w64-i686-posix gcc-mingw-w64-i686-posix wine wine32)
+# zlib compresses the recorder's recordings; the Windows build links its MinGW-w64 build statically.
+native_pkgs=(cmake g++ make googletest libgtest-dev libgmock-dev pkg-config zlib1g-dev)
+win32_pkgs=(g++-mingw-w64-i686-posix gcc-mingw-w64-i686-posix wine wine32 libz-mingw-w64-dev)
 extra_pkgs=("$@")
 
 missing=()
