@@ -31,7 +31,8 @@ mkdir -p "$work"
 
 TRACK_NO_WIN32=1 scripts/install-deps.sh libbenchmark-dev valgrind python3
 cmake --preset linux-bench -B "$tree" >/dev/null
-cmake --build "$tree" -j "$(nproc)" --target vadizav_bench vadizav_cycle_count >/dev/null
+cmake --build "$tree" -j "$(nproc)" --target vadizav_bench vadizav_cycle_count recorder_bench \
+  >/dev/null
 
 echo "run-figures: benchmarks, $reps repetitions" >&2
 # Repetitions of all benchmarks interleaved in random order, so that a stretch of load on a
@@ -80,6 +81,13 @@ echo "run-figures: $wall_cycles cycles with the real wait" >&2
   echo "date $(date -u +%Y-%m-%d)"
   echo "commit $(git rev-parse --short HEAD 2>/dev/null || echo unknown)$(git diff --quiet HEAD -- driver tracker frame platform 2>/dev/null || echo ' (with local changes)')"
 } >"$work/machine.txt"
+
+echo "run-figures: the recorder's cost per ISD_GetData, $reps repetitions" >&2
+# Its figures are printed here and in <tree>/figures/recorder.txt; docs/performance.md
+# quotes them in its section on the recorder.
+"$bin/recorder_bench" --benchmark_repetitions="$reps" --benchmark_report_aggregates_only=true \
+  --benchmark_enable_random_interleaving=true >"$work/recorder.txt" 2>&1
+grep -E 'median|isense recorder' "$work/recorder.txt" >&2
 
 python3 bench/figures.py "$work" "$reps" "$cycles" >"$tree/figures.md"
 cat "$tree/figures.md"
