@@ -14,8 +14,8 @@
 
 #include <algorithm>
 #include <chrono>
-#include <cstring>
 #include <cstdio>
+#include <cstring>
 #include <string>
 #include <thread>
 #include <vector>
@@ -101,15 +101,20 @@ void getData(benchmark::State& state, bool throughRecorder) {
         std::this_thread::sleep_for(std::chrono::microseconds(50));
     }
     // The median call of this run, beside the mean that the time column gives.
-    std::nth_element(calls.begin(), calls.begin() + static_cast<long>(calls.size() / 2), calls.end());
+    std::nth_element(calls.begin(), calls.begin() + static_cast<long>(calls.size() / 2),
+                     calls.end());
     state.counters["median_call_ns"] = calls.empty() ? 0.0 : calls[calls.size() / 2] * 1e9;
 }
 
 }  // namespace
 
-BENCHMARK_CAPTURE(getData, direct, false)->Name("RecorderGetData/direct")->UseManualTime()
+BENCHMARK_CAPTURE(getData, direct, false)
+    ->Name("RecorderGetData/direct")
+    ->UseManualTime()
     ->Iterations(20000);
-BENCHMARK_CAPTURE(getData, recorder, true)->Name("RecorderGetData/recorder")->UseManualTime()
+BENCHMARK_CAPTURE(getData, recorder, true)
+    ->Name("RecorderGetData/recorder")
+    ->UseManualTime()
     ->Iterations(20000);
 
 int main(int argc, char** argv) {

@@ -66,7 +66,7 @@ CommandLine parseCommandLine(int argc, const char* const* argv) {
     HostOptions& options = result.options;
     std::vector<std::string> positional;
     size_t positionalAfterSim = SIZE_MAX;  // index in positional of the word right after --sim
-    bool replay = false;                    // --replay was given
+    bool replay = false;                   // --replay was given
 
     auto refuse = [&result](const std::string& why) {
         result.error = why;
@@ -118,7 +118,8 @@ CommandLine parseCommandLine(int argc, const char* const* argv) {
             if (!needValue(options.scenario) || options.scenario.empty()) {
                 return refuse("--replay needs the path of a recording.");
             }
-            if (options.simulator) return refuse("--replay is --sim with a recording; give one of them.");
+            if (options.simulator)
+                return refuse("--replay is --sim with a recording; give one of them.");
             options.simulator = true;
             replay = true;
         } else if (word == "--record") {

@@ -13,10 +13,11 @@ struct HostOptions {
     bool simulator = false;    // load the simulator from sim/ beside trackhost first
     bool noSimulator = false;  // --check against the vendor's library
     std::string scenario;      // simulator scenario file or recording; empty: its default unit
-    std::string recordPath;    // --record: the recorder in front of the vendor library, into this file
-    bool check = false;        // init only
-    uint64_t cycles = 0;       // stop after this many cycles; 0: no count
-    double seconds = 0;        // stop after this many seconds of cycles; 0: no limit
+    std::string
+        recordPath;       // --record: the recorder in front of the vendor library, into this file
+    bool check = false;   // init only
+    uint64_t cycles = 0;  // stop after this many cycles; 0: no count
+    double seconds = 0;   // stop after this many seconds of cycles; 0: no limit
     RecordFormat format = RecordFormat::table;
     bool formatGiven = false;     // without --format: live on a terminal, else table
     std::string outputPath;       // records go here instead of standard output

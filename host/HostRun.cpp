@@ -177,8 +177,7 @@ int HostRun::run() {
             if (!options.scenario.empty() &&
                 !platform::setEnvironmentVariable(VendorSelection::scenarioVariable(),
                                                   options.scenario.c_str())) {
-                error("the simulator's scenario cannot be handed on: " +
-                      platform::lastErrorText());
+                error("the simulator's scenario cannot be handed on: " + platform::lastErrorText());
                 return exitLoadFailed;
             }
         } else {
@@ -190,9 +189,9 @@ int HostRun::run() {
                 return exitLoadFailed;
             }
         }
-        recorder = VendorSelection::recorder(
-            folder + "recorder" + separator + VendorSelection::fileName(), realPath,
-            options.recordPath, problem);
+        recorder =
+            VendorSelection::recorder(folder + "recorder" + separator + VendorSelection::fileName(),
+                                      realPath, options.recordPath, problem);
         if (!recorder) {
             error("the recorder cannot be loaded: " + problem);
             return exitLoadFailed;

@@ -76,9 +76,9 @@ std::unique_ptr<VendorSelection> VendorSelection::recorder(const std::string& pa
         platform::freeLibrary(library);
         return nullptr;
     }
-    return std::unique_ptr<VendorSelection>(
-        new VendorSelection(library, "the recorder " + path + ", recording into " + output +
-                                         ", in front of " + realPath));
+    return std::unique_ptr<VendorSelection>(new VendorSelection(
+        library,
+        "the recorder " + path + ", recording into " + output + ", in front of " + realPath));
 }
 
 bool VendorSelection::isSimulator(platform::LibraryHandle library) {

@@ -27,8 +27,7 @@ public:
     // vendor's name, so that the plug-in's load by that name finds it. Null with error set.
     static std::unique_ptr<VendorSelection> recorder(const std::string& path,
                                                      const std::string& realPath,
-                                                     const std::string& output,
-                                                     std::string& error);
+                                                     const std::string& output, std::string& error);
     // The full path of what was loaded (empty when nothing was found).
     std::string path() const { return platform::libraryPath(library); }
     ~VendorSelection();

@@ -19,9 +19,8 @@ std::string numbered(const std::string& path, int session) {
     if (session <= 1) return path;
     const std::size_t slash = path.find_last_of("/\\");
     const std::size_t dot = path.rfind('.');
-    const std::size_t cut = dot != std::string::npos && (slash == std::string::npos || dot > slash)
-                                ? dot
-                                : path.size();
+    const std::size_t cut =
+        dot != std::string::npos && (slash == std::string::npos || dot > slash) ? dot : path.size();
     return path.substr(0, cut) + "-" + std::to_string(session) + path.substr(cut);
 }
 
@@ -114,8 +113,8 @@ void Recorder::endSession() {
     while (inFlight.load() != 0) std::this_thread::yield();
     const SessionSummary summary = session->finish();
     session.reset();
-    std::string line = sessionPath + ": " + std::to_string(summary.entries) +
-                       " calls recorded, " + std::to_string(summary.bytes) + " bytes";
+    std::string line = sessionPath + ": " + std::to_string(summary.entries) + " calls recorded, " +
+                       std::to_string(summary.bytes) + " bytes";
     if (summary.dropped > 0) {
         line += "; " + std::to_string(summary.dropped) +
                 " calls dropped because the writer fell behind";
@@ -133,8 +132,8 @@ void Recorder::note(int slot, int32_t result, const int32_t* arguments, uint32_t
     // Sequentially consistent with endSession: either it sees this call in flight, or this
     // call sees the session gone.
     if (RecordingSession* current = active.load()) {
-        current->record(static_cast<uint8_t>(slot), result, arguments, argumentCount, state,
-                        record, recordSize);
+        current->record(static_cast<uint8_t>(slot), result, arguments, argumentCount, state, record,
+                        recordSize);
     }
     inFlight.fetch_sub(1);
 }

@@ -34,9 +34,7 @@ public:
     void afterOpenOrClose();
 
     // The real entry point of slot (the index in isd::kEntryPointNames), or null.
-    void* entry(int slot) const {
-        return entries[slot].load(std::memory_order_acquire);
-    }
+    void* entry(int slot) const { return entries[slot].load(std::memory_order_acquire); }
 
     // Records a call into the running session, if any.
     void note(int slot, int32_t result, const int32_t* arguments, uint32_t argumentCount,

@@ -88,8 +88,10 @@ bool loadRecorderSettings(const std::string& modulePath, RecorderSettings& setti
     std::string library;
     std::string output;
     std::string limit;
-    const bool haveLibrary = platform::environmentVariable(kLibraryVariable, library) && !library.empty();
-    const bool haveOutput = platform::environmentVariable(kOutputVariable, output) && !output.empty();
+    const bool haveLibrary =
+        platform::environmentVariable(kLibraryVariable, library) && !library.empty();
+    const bool haveOutput =
+        platform::environmentVariable(kOutputVariable, output) && !output.empty();
     const bool haveLimit = platform::environmentVariable(kLimitVariable, limit) && !limit.empty();
 
     std::ifstream file(configPath, std::ios::in | std::ios::binary);

@@ -7,8 +7,8 @@
 #include "driver/vendor/IsdApi.h"
 #include "recorder/Recorder.h"
 
-using recorder::Recorder;
 using recorder::realEntry;
+using recorder::Recorder;
 using recording::RecordState;
 
 namespace {
@@ -22,8 +22,9 @@ Recorder& rec() { return Recorder::instance(); }
 template <std::size_t N>
 void note(int slot, int32_t result, const int32_t (&arguments)[N], const void* record,
           std::size_t size) {
-    rec().note(slot, result, arguments, N, record != nullptr ? RecordState::bytes : RecordState::nullPointer,
-               record, static_cast<uint32_t>(size));
+    rec().note(slot, result, arguments, N,
+               record != nullptr ? RecordState::bytes : RecordState::nullPointer, record,
+               static_cast<uint32_t>(size));
 }
 
 // Records a call without a record.
@@ -38,9 +39,7 @@ int32_t bits(float value) {
     return word;
 }
 
-std::size_t textLength(const char* text) {
-    return text == nullptr ? 0 : std::strlen(text);
-}
+std::size_t textLength(const char* text) { return text == nullptr ? 0 : std::strlen(text); }
 
 template <typename Fn, typename... Args>
 int32_t forward(int slot, Args... args) {
@@ -65,8 +64,8 @@ int32_t TRACK_CDECL ISD_OpenTracker(void* parentWindow, int32_t commPort, int32_
                                     int32_t verbose) {
     return guarded([&] {
         if (!rec().prepareOpen()) return 0;
-        const int32_t result = forward<isd::OpenTrackerFn>(kOpenTracker, parentWindow, commPort,
-                                                           infoScreen, verbose);
+        const int32_t result =
+            forward<isd::OpenTrackerFn>(kOpenTracker, parentWindow, commPort, infoScreen, verbose);
         noteCall(kOpenTracker, result,
                  {parentWindow != nullptr ? 1 : 0, commPort, infoScreen, verbose});
         rec().afterOpenOrClose();
@@ -136,8 +135,8 @@ int32_t TRACK_CDECL ISD_SetTrackerConfig(int32_t handle, const void* record, int
 int32_t TRACK_CDECL ISD_GetStationConfig(int32_t handle, void* record, int32_t station,
                                          int32_t verbose) {
     return guarded([&] {
-        const int32_t result = forward<isd::GetStationConfigFn>(kGetStationConfig, handle, record,
-                                                                station, verbose);
+        const int32_t result =
+            forward<isd::GetStationConfigFn>(kGetStationConfig, handle, record, station, verbose);
         note(kGetStationConfig, result, {handle, station, verbose}, record,
              isd::kStationConfigSize);
         return result;
@@ -147,8 +146,8 @@ int32_t TRACK_CDECL ISD_GetStationConfig(int32_t handle, void* record, int32_t s
 int32_t TRACK_CDECL ISD_SetStationConfig(int32_t handle, const void* record, int32_t station,
                                          int32_t verbose) {
     return guarded([&] {
-        const int32_t result = forward<isd::SetStationConfigFn>(kSetStationConfig, handle, record,
-                                                                station, verbose);
+        const int32_t result =
+            forward<isd::SetStationConfigFn>(kSetStationConfig, handle, record, station, verbose);
         note(kSetStationConfig, result, {handle, station, verbose}, record,
              isd::kStationConfigSize);
         return result;
@@ -220,8 +219,8 @@ int32_t TRACK_CDECL ISD_AuxOutput(int32_t handle, int32_t station, const uint8_t
 }
 
 int32_t TRACK_CDECL ISD_UdpBroadcastData(int32_t handle, int32_t udpPort, const void* block) {
-    const int32_t result = forward<isd::UdpBroadcastDataFn>(kUdpBroadcastData, handle, udpPort,
-                                                            block);
+    const int32_t result =
+        forward<isd::UdpBroadcastDataFn>(kUdpBroadcastData, handle, udpPort, block);
     note(kUdpBroadcastData, result, {handle, udpPort}, block, isd::kDataBlockSize);
     return result;
 }

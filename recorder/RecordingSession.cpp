@@ -10,9 +10,7 @@ namespace recorder {
 
 namespace {
 
-std::string platformName() {
-    return platform::pathSeparator() == '\\' ? "win32" : "posix";
-}
+std::string platformName() { return platform::pathSeparator() == '\\' ? "win32" : "posix"; }
 
 // Bytes of the encoded entry that begins at entry.
 std::size_t entrySize(const unsigned char* entry) {
@@ -26,8 +24,8 @@ RecordingSession::RecordingSession(const SessionSettings& settings,
     : settings(settings), sink(std::move(sink)), queue(settings.queueBytes) {}
 
 std::unique_ptr<RecordingSession> RecordingSession::start(const SessionSettings& settings,
-                                                         std::unique_ptr<RecordingSink> sink,
-                                                         std::string& error) {
+                                                          std::unique_ptr<RecordingSink> sink,
+                                                          std::string& error) {
     std::unique_ptr<RecordingSession> session(new RecordingSession(settings, std::move(sink)));
     recording::Header header;
     header.byteOrder = recording::machineByteOrder();
@@ -86,9 +84,9 @@ void RecordingSession::writerLoop() {
         }
         gather();
         const uint64_t now = platform::monotonicMicroseconds();
-        const bool due = pending.size() >= settings.frameBytes ||
-                         (pendingCount > 0 &&
-                          now - lastFrameAt >= uint64_t{settings.frameMilliseconds} * 1000);
+        const bool due =
+            pending.size() >= settings.frameBytes ||
+            (pendingCount > 0 && now - lastFrameAt >= uint64_t{settings.frameMilliseconds} * 1000);
         if (due || stop) writeFrame();
         if (stop) {
             writerDone.store(true);

@@ -20,8 +20,8 @@
 namespace recorder {
 
 struct SessionSettings {
-    std::string libraryPath;         // written into the header
-    uint64_t sizeLimitBytes = 0;     // stop writing before the file grows beyond; 0: no limit
+    std::string libraryPath;            // written into the header
+    uint64_t sizeLimitBytes = 0;        // stop writing before the file grows beyond; 0: no limit
     std::size_t queueBytes = 4u << 20;  // room for about 40 s of data at 100 Hz
     uint32_t frameBytes = 64u << 10;    // a frame is written once this many bytes are queued
     uint32_t frameMilliseconds = 250;   // ... or this long after the last frame
@@ -32,11 +32,11 @@ struct SessionSettings {
 
 // What a finished session tells the user.
 struct SessionSummary {
-    uint64_t entries = 0;        // entries written
-    uint64_t dropped = 0;        // dropped because the queue was full
-    uint64_t overLimit = 0;      // not written because of the size limit
-    uint64_t bytes = 0;          // bytes of the file
-    bool writeFailed = false;    // the sink refused bytes; nothing was written after that
+    uint64_t entries = 0;      // entries written
+    uint64_t dropped = 0;      // dropped because the queue was full
+    uint64_t overLimit = 0;    // not written because of the size limit
+    uint64_t bytes = 0;        // bytes of the file
+    bool writeFailed = false;  // the sink refused bytes; nothing was written after that
 };
 
 class RecordingSession {
@@ -58,7 +58,6 @@ public:
     // false: for a module being unloaded, the writer's loop is waited for but not the end
     // of its thread.
     SessionSummary finish(bool join = true);
-
 
     uint64_t dropped() const { return queue.dropped(); }
 

@@ -24,8 +24,8 @@ bool encodeFrame(const unsigned char* entries, std::size_t size, uint32_t count,
     putU32(head + 4, static_cast<uint32_t>(compressedSize));
     putU32(head + 8, static_cast<uint32_t>(size));
     putU32(head + 12, count);
-    putU32(head + 16,
-           static_cast<uint32_t>(crc32(0L, head + kFrameHeadSize, static_cast<uInt>(compressedSize))));
+    putU32(head + 16, static_cast<uint32_t>(
+                          crc32(0L, head + kFrameHeadSize, static_cast<uInt>(compressedSize))));
     out.resize(start + kFrameHeadSize + compressedSize);
     return true;
 }

@@ -14,8 +14,8 @@ uint8_t machineByteOrder() {
 }
 
 std::vector<unsigned char> encodeHeader(const Header& header) {
-    const std::size_t size = kHeaderFixedSize + header.platform.size() +
-                             header.libraryPath.size() + 4;
+    const std::size_t size =
+        kHeaderFixedSize + header.platform.size() + header.libraryPath.size() + 4;
     std::vector<unsigned char> bytes(size, 0);
     unsigned char* at = bytes.data();
     std::memcpy(at, kFileMagic, sizeof kFileMagic);

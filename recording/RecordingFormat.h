@@ -37,7 +37,7 @@ constexpr std::size_t kFrameHeadSize = 20;
 constexpr std::size_t kEntryHeadSize = 28;
 
 constexpr uint32_t kMaxArguments = 8;
-constexpr uint32_t kMaxRecordSize = 65536;      // a script or an auxiliary output, at most
+constexpr uint32_t kMaxRecordSize = 65536;          // a script or an auxiliary output, at most
 constexpr uint32_t kMaxFrameEntryBytes = 1u << 24;  // 16 MiB of entries in one frame
 
 // The kind of an entry that records a vendor call: the index of its entry point in
@@ -74,8 +74,8 @@ enum class EntryKind : uint8_t {
 
 // Whether the call's record pointer was given and what the entry holds of it.
 enum class RecordState : uint8_t {
-    none = 0,     // the call has no record
-    bytes = 1,    // the record's bytes follow
+    none = 0,         // the call has no record
+    bytes = 1,        // the record's bytes follow
     nullPointer = 2,  // the caller passed a null pointer
 };
 

@@ -131,8 +131,9 @@ bool Parser::frames(std::size_t at) {
         at += kFrameHeadSize + compressedSize;
     }
     if (!out.complete) {
-        return fail(size, "the recording ends without its end entry (cut short: the recording "
-                          "host may have stopped before its last close)");
+        return fail(size,
+                    "the recording ends without its end entry (cut short: the recording "
+                    "host may have stopped before its last close)");
     }
     return true;
 }

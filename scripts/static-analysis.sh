@@ -2,7 +2,8 @@
 # Static analysis of the tree, each check a stage; exits non-zero when any finds something.
 #   format     every C++ file of the repository follows .clang-format (clang-format
 #              --dry-run -Werror)
-#   clang-tidy the product code (frame, tracker, controller, driver, platform, sim, host,
+#   clang-tidy the product code (frame, tracker, controller, driver, platform, recording,
+#              recorder, sim, host,
 #              examples) against .clang-tidy, with the compile commands of a native build
 #   cppcheck   the same files: --enable=warning,performance,portability, with the
 #              suppressions of scripts/cppcheck-suppressions.txt (each with its reason)
@@ -44,7 +45,7 @@ product_commands() {
 import json, os, re, sys
 build = sys.argv[1]
 root = os.getcwd() + os.sep
-product = re.compile(re.escape(root) + r"(frame|tracker|controller|driver|platform|sim|host|examples)/")
+product = re.compile(re.escape(root) + r"(frame|tracker|controller|driver|platform|recording|recorder|sim|host|examples)/")
 commands = [c for c in json.load(open(os.path.join(build, "compile_commands.json")))
             if product.match(c["file"])]
 os.makedirs(os.path.join(build, "product"), exist_ok=True)

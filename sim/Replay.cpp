@@ -47,8 +47,8 @@ std::string freshStations(const unsigned char* block) {
 
 }  // namespace
 
-std::shared_ptr<const ReplayRecording> ReplayRecording::load(const std::string& path,
-                                                             bool salvage, std::string& error) {
+std::shared_ptr<const ReplayRecording> ReplayRecording::load(const std::string& path, bool salvage,
+                                                             std::string& error) {
     recording::Recording read;
     recording::ReadOptions options;
     options.salvage = salvage;

@@ -260,8 +260,10 @@ void applyLine(Scenario& scenario, const std::vector<std::string>& words) {
             } else if (option == "salvage") {
                 scenario.replaySalvage = true;
             } else {
-                throw LineError{"\"replay\" takes the recording, then \"calls\" or \"times\", "
-                                "and \"salvage\"; found \"" + words[i] + "\""};
+                throw LineError{
+                    "\"replay\" takes the recording, then \"calls\" or \"times\", "
+                    "and \"salvage\"; found \"" +
+                    words[i] + "\""};
             }
         }
     } else if (keyword == "fault") {

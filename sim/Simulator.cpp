@@ -36,7 +36,8 @@ std::string folderOf(const std::string& path) {
 }
 
 bool isAbsolute(const std::string& path) {
-    return !path.empty() && (path[0] == '/' || path[0] == '\\' || (path.size() >= 2 && path[1] == ':'));
+    return !path.empty() &&
+           (path[0] == '/' || path[0] == '\\' || (path.size() >= 2 && path[1] == ':'));
 }
 
 bool readFile(const std::string& path, std::string& text) {
@@ -310,7 +311,8 @@ int32_t Simulator::getCommInfo(int32_t handle, void* record) {
         return 0;
     }
     int32_t replayResult = 0;
-    if (replayed(unit, recording::kGetCommInfo, 0, record, isd::kCommInfoSize, call, replayResult)) return replayResult;
+    if (replayed(unit, recording::kGetCommInfo, 0, record, isd::kCommInfoSize, call, replayResult))
+        return replayResult;
     std::memset(record, 0, isd::kCommInfoSize);
     isd::writeWord(record, 0, unit->port());
     isd::writeWord(record, 4, 115200);
@@ -328,7 +330,9 @@ int32_t Simulator::getTrackerConfig(int32_t handle, void* record, int32_t verbos
         return 0;
     }
     int32_t replayResult = 0;
-    if (replayed(unit, recording::kGetTrackerConfig, 0, record, isd::kTrackerConfigSize, call, replayResult)) return replayResult;
+    if (replayed(unit, recording::kGetTrackerConfig, 0, record, isd::kTrackerConfigSize, call,
+                 replayResult))
+        return replayResult;
     std::string note;
     const int32_t result = unit->getTrackerConfig(record, note);
     journalCall(call, result, note);
@@ -345,7 +349,8 @@ int32_t Simulator::setTrackerConfig(int32_t handle, const void* record, int32_t 
         return 0;
     }
     int32_t replayResult = 0;
-    if (replayed(unit, recording::kSetTrackerConfig, 0, nullptr, 0, call, replayResult)) return replayResult;
+    if (replayed(unit, recording::kSetTrackerConfig, 0, nullptr, 0, call, replayResult))
+        return replayResult;
     std::string note;
     const int32_t result = unit->setTrackerConfig(record, note);
     journalCall(call, result, note);
@@ -363,7 +368,9 @@ int32_t Simulator::getStationConfig(int32_t handle, void* record, int32_t statio
         return 0;
     }
     int32_t replayResult = 0;
-    if (replayed(unit, recording::kGetStationConfig, station, record, isd::kStationConfigSize, call, replayResult)) return replayResult;
+    if (replayed(unit, recording::kGetStationConfig, station, record, isd::kStationConfigSize, call,
+                 replayResult))
+        return replayResult;
     std::string note;
     const int32_t result = unit->getStationConfig(record, station, note);
     journalCall(call, result, note);
@@ -381,7 +388,8 @@ int32_t Simulator::setStationConfig(int32_t handle, const void* record, int32_t 
         return 0;
     }
     int32_t replayResult = 0;
-    if (replayed(unit, recording::kSetStationConfig, station, nullptr, 0, call, replayResult)) return replayResult;
+    if (replayed(unit, recording::kSetStationConfig, station, nullptr, 0, call, replayResult))
+        return replayResult;
     // The four words the driver writes, as it asked for them, also when the write fails.
     call += " w4=" + number(isd::readWord(record, isd::kStationActiveOffset)) +
             " w28=" + number(isd::readWord(record, isd::kStationSwitchedOnOffset)) +
@@ -418,7 +426,9 @@ int32_t Simulator::getCameraData(int32_t handle, void* block) {
         return 0;
     }
     int32_t replayResult = 0;
-    if (replayed(unit, recording::kGetCameraData, 0, block, isd::kCameraDataSize, call, replayResult)) return replayResult;
+    if (replayed(unit, recording::kGetCameraData, 0, block, isd::kCameraDataSize, call,
+                 replayResult))
+        return replayResult;
     // The simulated stations carry no camera.
     std::memset(block, 0, isd::kCameraDataSize);
     journalCall(call, 1);
@@ -435,7 +445,8 @@ int32_t Simulator::sendScript(int32_t handle, const char* text) {
     }
     call += " text=" + quoted(text);
     int32_t replayResult = 0;
-    if (replayed(unit, recording::kSendScript, 0, nullptr, 0, call, replayResult)) return replayResult;
+    if (replayed(unit, recording::kSendScript, 0, nullptr, 0, call, replayResult))
+        return replayResult;
     std::string note;
     const int32_t result = unit->sendScript(text, note);
     journalCall(call, result, note);
@@ -467,7 +478,8 @@ int32_t Simulator::boresight(int32_t handle, int32_t station, int32_t set) {
                              " station=" + number(station) + " set=" + number(set);
     SimUnit* unit = find(handle);
     int32_t replayResult = 0;
-    if (unit != nullptr && replayed(unit, recording::kBoresight, station, nullptr, 0, call, replayResult)) {
+    if (unit != nullptr &&
+        replayed(unit, recording::kBoresight, station, nullptr, 0, call, replayResult)) {
         return replayResult;
     }
     const bool ok = unit != nullptr;
@@ -483,7 +495,8 @@ int32_t Simulator::boresightReferenced(int32_t handle, int32_t station, float az
                              " elevation=" + decimal(elevation) + " roll=" + decimal(roll);
     SimUnit* unit = find(handle);
     int32_t replayResult = 0;
-    if (unit != nullptr && replayed(unit, recording::kBoresightReferenced, station, nullptr, 0, call, replayResult)) {
+    if (unit != nullptr &&
+        replayed(unit, recording::kBoresightReferenced, station, nullptr, 0, call, replayResult)) {
         return replayResult;
     }
     const bool ok = unit != nullptr;
@@ -514,7 +527,8 @@ int32_t Simulator::configureFromFile(int32_t handle, const char* path) {
                              " path=" + (path ? quoted(path) : std::string("0"));
     SimUnit* unit = find(handle);
     int32_t replayResult = 0;
-    if (unit != nullptr && replayed(unit, recording::kConfigureFromFile, 0, nullptr, 0, call, replayResult)) {
+    if (unit != nullptr &&
+        replayed(unit, recording::kConfigureFromFile, 0, nullptr, 0, call, replayResult)) {
         return replayResult;
     }
     const bool ok = unit != nullptr;
@@ -529,7 +543,8 @@ int32_t Simulator::auxOutput(int32_t handle, int32_t station, const uint8_t* byt
                              " station=" + number(station) + " length=" + number(length);
     SimUnit* unit = find(handle);
     int32_t replayResult = 0;
-    if (unit != nullptr && replayed(unit, recording::kAuxOutput, station, nullptr, 0, call, replayResult)) {
+    if (unit != nullptr &&
+        replayed(unit, recording::kAuxOutput, station, nullptr, 0, call, replayResult)) {
         return replayResult;
     }
     const bool ok = unit != nullptr && (bytes != nullptr || length == 0) && length >= 0;
@@ -543,7 +558,8 @@ int32_t Simulator::udpBroadcastData(int32_t handle, int32_t udpPort, const void*
         "ISD_UdpBroadcastData" + handleArgument(handle) + " port=" + number(udpPort);
     SimUnit* unit = find(handle);
     int32_t replayResult = 0;
-    if (unit != nullptr && replayed(unit, recording::kUdpBroadcastData, 0, nullptr, 0, call, replayResult)) {
+    if (unit != nullptr &&
+        replayed(unit, recording::kUdpBroadcastData, 0, nullptr, 0, call, replayResult)) {
         return replayResult;
     }
     const bool ok = unit != nullptr && block != nullptr;
@@ -561,7 +577,9 @@ int32_t Simulator::getSystemHardwareInfo(int32_t handle, void* record) {
         return 0;
     }
     int32_t replayResult = 0;
-    if (replayed(unit, recording::kGetSystemHardwareInfo, 0, record, isd::kHardwareInfoSize, call, replayResult)) return replayResult;
+    if (replayed(unit, recording::kGetSystemHardwareInfo, 0, record, isd::kHardwareInfoSize, call,
+                 replayResult))
+        return replayResult;
     std::string note;
     const int32_t result = unit->getHardwareInfo(record, note);
     journalCall(call, result, note);

@@ -184,7 +184,8 @@ extern "C" void* runThread(void* start) {
 ThreadHandle startThread(void (*entry)(void*), void* argument) {
     auto* start = new (std::nothrow) ThreadStart{entry, argument};
     auto* thread = new (std::nothrow) pthread_t;
-    if (start == nullptr || thread == nullptr || pthread_create(thread, nullptr, runThread, start) != 0) {
+    if (start == nullptr || thread == nullptr ||
+        pthread_create(thread, nullptr, runThread, start) != 0) {
         delete start;
         delete thread;
         return nullptr;

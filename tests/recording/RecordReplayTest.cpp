@@ -38,12 +38,14 @@ const simtest::SimulatorHandle& sim() {
 
 // What the forwarders load under the vendor's name: the module at this path.
 std::string vendorPath;
-platform::LibraryHandle loadChosen(const char*) { return platform::loadLibrary(vendorPath.c_str()); }
+platform::LibraryHandle loadChosen(const char*) {
+    return platform::loadLibrary(vendorPath.c_str());
+}
 const isd::LoaderCalls kChosenLoader{&loadChosen, &platform::findSymbol, &platform::freeLibrary};
 
 struct DeviceRun {
     std::vector<std::string> output;
-    std::vector<uint32_t> masks;                     // tracker and controller mask per cycle
+    std::vector<uint32_t> masks;                      // tracker and controller mask per cycle
     std::vector<std::vector<unsigned char>> records;  // every record after every cycle
 };
 

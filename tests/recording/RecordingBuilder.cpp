@@ -24,10 +24,10 @@ RecordingBuilder& RecordingBuilder::frame(const std::vector<EntrySpec>& entries,
     auto add = [&](uint8_t kind, int32_t result, const std::vector<int32_t>& arguments,
                    const std::vector<unsigned char>& record, recording::RecordState state) {
         unsigned char head[recording::kEntryHeadSize + 4 * recording::kMaxArguments];
-        const std::size_t size = recording::encodeEntryHead(
-            head, kind, state, static_cast<uint32_t>(record.size()), time,
-            1766070000000000 + static_cast<int64_t>(time), result, arguments.data(),
-            static_cast<uint32_t>(arguments.size()));
+        const std::size_t size =
+            recording::encodeEntryHead(head, kind, state, static_cast<uint32_t>(record.size()),
+                                       time, 1766070000000000 + static_cast<int64_t>(time), result,
+                                       arguments.data(), static_cast<uint32_t>(arguments.size()));
         plain.insert(plain.end(), head, head + size);
         plain.insert(plain.end(), record.begin(), record.end());
         ++count;

@@ -14,11 +14,11 @@
 
 namespace {
 
+using recording::ReadProblem;
+using recording::Recording;
 using rectest::dataBlock;
 using rectest::EntrySpec;
 using rectest::RecordingBuilder;
-using recording::ReadProblem;
-using recording::Recording;
 
 // Two frames: an open, the tracker configuration and a data block; then a failed script
 // and a second data block, with the end entry (3 dropped).
