@@ -55,22 +55,28 @@ bool parseRecorderConfig(const std::string& text, const std::string& folder,
         const std::string keyword = content.substr(0, blank);
         const std::string value =
             blank == std::string::npos ? std::string() : trimmed(content.substr(blank));
-        const std::string where = "line " + std::to_string(number) + ": ";
+        error = "line " + std::to_string(number) + ": ";
         if (keyword != "library" && keyword != "output" && keyword != "limit") {
-            error = where + "unknown keyword \"" + keyword + "\" (library, output or limit)";
+            error.append("unknown keyword \"")
+                .append(keyword)
+                .append("\" (library, output or limit)");
             return false;
         }
         if (value.empty()) {
-            error = where + "\"" + keyword + "\" needs a value";
+            error.append("\"").append(keyword).append("\" needs a value");
             return false;
         }
         if (keyword == "limit") {
             if (!readLimit(value, settings.limitBytes)) {
-                error = where + "the limit \"" + value + "\" is not a number of megabytes";
+                error.append("the limit \"")
+                    .append(value)
+                    .append("\" is not a number of megabytes");
                 return false;
             }
+            error.clear();
             continue;
         }
+        error.clear();
         const std::string path = isAbsolute(value) ? value : folder + value;
         (keyword == "library" ? settings.libraryPath : settings.outputPattern) = path;
     }

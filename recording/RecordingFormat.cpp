@@ -2,6 +2,7 @@
 
 #include <zlib.h>
 
+#include <algorithm>
 #include <cstring>
 
 namespace recording {
@@ -29,9 +30,10 @@ std::vector<unsigned char> encodeHeader(const Header& header) {
     putU64(at + 32, header.startMonotonicMicroseconds);
     putU16(at + 40, static_cast<uint16_t>(header.platform.size()));
     putU16(at + 42, static_cast<uint16_t>(header.libraryPath.size()));
-    std::memcpy(at + kHeaderFixedSize, header.platform.data(), header.platform.size());
-    std::memcpy(at + kHeaderFixedSize + header.platform.size(), header.libraryPath.data(),
-                header.libraryPath.size());
+    // The texts are counted by their lengths, without NULs.
+    std::copy(header.platform.begin(), header.platform.end(), at + kHeaderFixedSize);
+    std::copy(header.libraryPath.begin(), header.libraryPath.end(),
+              at + kHeaderFixedSize + header.platform.size());
     const uLong crc = crc32(0L, at, static_cast<uInt>(size - 4));
     putU32(at + size - 4, static_cast<uint32_t>(crc));
     return bytes;
