@@ -3,6 +3,7 @@
 #include <iostream>
 #include <thread>
 
+#include "driver/vendor/EntryPointLookup.h"
 #include "driver/vendor/IsdApi.h"
 
 namespace recorder {
@@ -60,9 +61,12 @@ bool Recorder::loadLibrary(std::string& error) {
         error = "cannot load the vendor's library " + settings.libraryPath + " (" + reason + ")";
         return false;
     }
+    // Under its plain name, or decorated as a stdcall export without a definition file.
     for (int slot = 0; slot < recording::kCallKinds; ++slot) {
-        entries[slot].store(platform::findSymbol(library, isd::kEntryPointNames[slot]),
-                            std::memory_order_release);
+        const isd::FoundEntryPoint found =
+            isd::findEntryPoint(&platform::findSymbol, library, isd::kEntryPointNames[slot],
+                                isd::kEntryPointArgumentBytes[slot]);
+        entries[slot].store(found.address, std::memory_order_release);
     }
     return true;
 }
@@ -100,11 +104,12 @@ bool Recorder::prepareOpen() {
 void Recorder::afterOpenOrClose() {
     std::lock_guard<std::mutex> guard(mutex);
     if (!session) return;
-    auto count = realEntry<isd::NumOpenTrackersFn>(recording::kNumOpenTrackers);
     // Without the count the session runs until the recorder is unloaded.
-    if (count == nullptr) return;
+    if (entry(recording::kNumOpenTrackers) == nullptr) return;
     int32_t open = 0;
-    if (count(&open) == 0 || open > 0) return;
+    if (callReal<isd::NumOpenTrackersFn>(recording::kNumOpenTrackers, &open) == 0 || open > 0) {
+        return;
+    }
     endSession();
 }
 

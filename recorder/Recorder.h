@@ -15,6 +15,7 @@
 #include <mutex>
 #include <string>
 
+#include "platform/LibraryCall.h"
 #include "platform/Platform.h"
 #include "recorder/RecorderConfig.h"
 #include "recorder/RecordingSession.h"
@@ -58,14 +59,13 @@ private:
     std::string sessionPath;
 };
 
-// The entry point of slot as a function of type Fn.
-template <typename Fn>
-Fn realEntry(int slot) {
+// Calls the real entry point of slot, of pointer type Fn, with args; 0 when it is missing.
+// On 32-bit Windows the call holds the stack, so that a vendor library built cdecl or
+// stdcall serves alike (platform/LibraryCall.h).
+template <typename Fn, typename... Args>
+int32_t callReal(int slot, Args... args) {
     void* address = Recorder::instance().entry(slot);
-    Fn function = nullptr;
-    static_assert(sizeof function == sizeof address, "entry points are plain addresses");
-    std::memcpy(&function, &address, sizeof function);
-    return function;
+    return address != nullptr ? platform::callLibraryFunction<Fn>(address, args...) : 0;
 }
 
 }  // namespace recorder

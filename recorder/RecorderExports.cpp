@@ -7,7 +7,6 @@
 #include "driver/vendor/IsdApi.h"
 #include "recorder/Recorder.h"
 
-using recorder::realEntry;
 using recorder::Recorder;
 using recording::RecordState;
 
@@ -43,8 +42,7 @@ std::size_t textLength(const char* text) { return text == nullptr ? 0 : std::str
 
 template <typename Fn, typename... Args>
 int32_t forward(int slot, Args... args) {
-    const Fn function = realEntry<Fn>(slot);
-    return function != nullptr ? function(args...) : 0;
+    return recorder::callReal<Fn>(slot, args...);
 }
 
 template <typename Call>

@@ -7,20 +7,13 @@
 #include <gtest/gtest.h>
 
 #include <cstdio>
-#include <cstring>
 #include <string>
 #include <vector>
 
-#include "driver/PluginEntry.h"
-#include "driver/vendor/VendorLibrary.h"
-#include "frame/CBase.h"
-#include "platform/Platform.h"
 #include "recording/RecordingReader.h"
-#include "tests/support/ConfigTable.h"
+#include "tests/recording/DeviceRun.h"
 #include "tests/support/OutputCapture.h"
 #include "tests/support/SimulatorHandle.h"
-#include "tests/support/SleepHooks.h"
-#include "tests/support/TestHost.h"
 
 #ifndef TRACK_RECORDER_PATH
 #error "the build names the recorder module"
@@ -36,67 +29,9 @@ const simtest::SimulatorHandle& sim() {
     return loaded;
 }
 
-// What the forwarders load under the vendor's name: the module at this path.
-std::string vendorPath;
-platform::LibraryHandle loadChosen(const char*) {
-    return platform::loadLibrary(vendorPath.c_str());
-}
-const isd::LoaderCalls kChosenLoader{&loadChosen, &platform::findSymbol, &platform::freeLibrary};
-
-struct DeviceRun {
-    std::vector<std::string> output;
-    std::vector<uint32_t> masks;                      // tracker and controller mask per cycle
-    std::vector<std::vector<unsigned char>> records;  // every record after every cycle
-};
-
-// The record's bytes without its time stamp (seconds, microseconds) and clock reading.
-template <typename Record>
-std::vector<unsigned char> withoutTime(Record record) {
-    record.seconds = 0;
-    record.microseconds = 0;
-    std::memset(&record.clock, 0, sizeof record.clock);
-    const auto* bytes = reinterpret_cast<const unsigned char*>(&record);
-    return std::vector<unsigned char>(bytes, bytes + sizeof record);
-}
-
-DeviceRun runDevice(const std::vector<std::string>& lines, int cycles) {
-    DeviceRun run;
-    testhost::ConfigTable config("recorded");
-    for (const std::string& line : lines) config.add(line);
-    testhost::Host host(0, 0);
-    CMessageH printer = testhost::quietPrinter("host");
-    testhost::SleepCounter sleeps;
-    testhost::OutputCapture capture;
-    CBase* device = createDev(config.get(), &printer);
-    if (device == nullptr) {
-        ADD_FAILURE() << "no device";
-        return run;
-    }
-    DeviceInitInfo info = host.info();
-    const int32_t initResult = device->init(&info);
-    const int32_t configureResult = initResult == 1 ? device->configure() : 0;
-    if (configureResult != 0) {
-        for (int c = 0; c < cycles; ++c) {
-            run.masks.push_back(0);
-            run.masks.push_back(0);
-            if (device->recvData(host.masks, 0) != 1) ADD_FAILURE() << "cycle " << c;
-            run.masks[run.masks.size() - 2] = host.masks[0];
-            run.masks.back() = host.masks[1];
-            for (uint32_t n = 1; n <= host.trackers.count(); ++n) {
-                run.records.push_back(withoutTime(host.trackers.traRecord(n)));
-            }
-            for (uint32_t n = 1; n <= host.controllers.count(); ++n) {
-                run.records.push_back(withoutTime(host.controllers.conRecord(n)));
-            }
-        }
-    }
-    if (initResult == 1) device->stop();
-    deleteDev(device);
-    run.output = capture.lines();
-    run.output.push_back("init " + std::to_string(initResult) + ", configure " +
-                         std::to_string(configureResult));
-    return run;
-}
+using rectest::DeviceRun;
+using rectest::loadVendorFrom;
+using rectest::runDevice;
 
 struct Unit {
     const char* name;
@@ -122,14 +57,8 @@ const Unit kUnits[] = {
 
 class RecordReplay : public ::testing::TestWithParam<Unit> {
 protected:
-    void SetUp() override {
-        ASSERT_TRUE(sim().isLoaded()) << sim().error();
-        ASSERT_TRUE(isd::setLoaderCalls(&kChosenLoader));
-    }
-    void TearDown() override {
-        isd::unloadVendorLibrary();
-        isd::setLoaderCalls(nullptr);
-    }
+    void SetUp() override { ASSERT_TRUE(sim().isLoaded()) << sim().error(); }
+    void TearDown() override { loadVendorFrom(nullptr); }
 };
 
 TEST_P(RecordReplay, GivesTheSameMessagesRecordsAndMasksAsTheUnit) {
@@ -137,28 +66,22 @@ TEST_P(RecordReplay, GivesTheSameMessagesRecordsAndMasksAsTheUnit) {
     const std::string recordingPath =
         std::string(TRACK_RECORDING_WORK) + "/" + unit.name + ".isdrec";
     std::remove(recordingPath.c_str());
-    // The recorder reads these at its first open; no configuration file is involved.
-    platform::setEnvironmentVariable("ISENSE_RECORDER_CONFIG",
-                                     (recordingPath + ".no-such.cfg").c_str());
-    platform::setEnvironmentVariable("ISENSE_RECORDER_LIBRARY", sim().path().c_str());
-    platform::setEnvironmentVariable("ISENSE_RECORDER_OUTPUT", recordingPath.c_str());
+    rectest::recordInto(recordingPath, sim().path());
 
     sim().reset();
     ASSERT_TRUE(sim().loadScenario(unit.scenario));
-    vendorPath = sim().path();
+    loadVendorFrom(sim().path().c_str());
     const DeviceRun direct = runDevice(unit.config, unit.cycles);
-    isd::unloadVendorLibrary();
 
     sim().reset();
     ASSERT_TRUE(sim().loadScenario(unit.scenario));
-    vendorPath = TRACK_RECORDER_PATH;
+    loadVendorFrom(TRACK_RECORDER_PATH);
     const DeviceRun recorded = runDevice(unit.config, unit.cycles);
-    isd::unloadVendorLibrary();
 
     std::string error;
     sim().reset();
     ASSERT_TRUE(sim().loadScenarioFile(recordingPath, &error)) << error;
-    vendorPath = sim().path();
+    loadVendorFrom(sim().path().c_str());
     const DeviceRun replayed = runDevice(unit.config, unit.cycles);
 
     ASSERT_EQ(direct.masks.size(), 2u * unit.cycles) << testhost::oneLine(direct.output.back());
@@ -194,17 +117,12 @@ TEST(RecordReplayUnit, TheInertiaCubeRunResetsItsHeadingThroughTheRecorder) {
     const std::string recordingPath = std::string(TRACK_RECORDING_WORK) + "/heading.isdrec";
     std::remove(recordingPath.c_str());
     ASSERT_TRUE(sim().isLoaded()) << sim().error();
-    platform::setEnvironmentVariable("ISENSE_RECORDER_CONFIG",
-                                     (recordingPath + ".no-such.cfg").c_str());
-    platform::setEnvironmentVariable("ISENSE_RECORDER_LIBRARY", sim().path().c_str());
-    platform::setEnvironmentVariable("ISENSE_RECORDER_OUTPUT", recordingPath.c_str());
-    ASSERT_TRUE(isd::setLoaderCalls(&kChosenLoader));
+    rectest::recordInto(recordingPath, sim().path());
     sim().reset();
     ASSERT_TRUE(sim().loadScenario(kUnits[0].scenario));
-    vendorPath = TRACK_RECORDER_PATH;
+    loadVendorFrom(TRACK_RECORDER_PATH);
     runDevice(kUnits[0].config, 5);
-    isd::unloadVendorLibrary();
-    isd::setLoaderCalls(nullptr);
+    loadVendorFrom(nullptr);
 
     recording::Recording read;
     std::string error;

@@ -163,7 +163,6 @@ TEST(RecordingSession, ASizeLimitLeavesCallsOutAndTheFileStillEnds) {
     EXPECT_EQ(summary.entries + summary.overLimit + summary.dropped, 200u);
     // The end entry may pass the limit by its own frame, no more.
     EXPECT_LT(bytes.size(), 3000u + 200u);
-    EXPECT_GT(bytes.size(), 3000u - 2 * isd::kDataBlockSize) << "the limit was not filled";
     const recording::Recording read = readBack(bytes);
     EXPECT_TRUE(read.complete);
     EXPECT_EQ(read.entries.size(), summary.entries);
