@@ -14,8 +14,10 @@ bool encodeFrame(const unsigned char* entries, std::size_t size, uint32_t count,
     uLongf compressedSize = compressBound(static_cast<uLong>(size));
     out.resize(start + kFrameHeadSize + compressedSize);
     unsigned char* head = out.data() + start;
-    // Level 6 is zlib's default: most of level 9's ratio at a fraction of its time.
-    if (compress2(head + kFrameHeadSize, &compressedSize, entries, static_cast<uLong>(size), 6) !=
+    // Level 1, zlib's fastest: the writer shares the host's machine, and on an hour of eight
+    // moving wands it gives files only 4 % larger than the default level 6, at well under
+    // half its time.
+    if (compress2(head + kFrameHeadSize, &compressedSize, entries, static_cast<uLong>(size), 1) !=
         Z_OK) {
         out.resize(start);
         return false;

@@ -14,7 +14,7 @@
 namespace {
 
 TEST(RecorderConvention, ForwardsToAStdcallLibraryWithDecoratedNames) {
-    const simtest::SimulatorHandle sim = simtest::loadSimulator(TRACK_SIM_DECORATED_PATH);
+    const simtest::SimulatorHandle sim = simtest::loadSimulatorControl(TRACK_SIM_DECORATED_PATH);
     ASSERT_TRUE(sim.isLoaded()) << sim.error();
     const std::string recordingPath = std::string(TRACK_RECORDING_WORK) + "/stdcall.isdrec";
     std::remove(recordingPath.c_str());
