@@ -15,8 +15,8 @@ bool encodeFrame(const unsigned char* entries, std::size_t size, uint32_t count,
     out.resize(start + kFrameHeadSize + compressedSize);
     unsigned char* head = out.data() + start;
     // Level 1, zlib's fastest: the writer shares the host's machine, and on an hour of eight
-    // moving wands it gives files only 4 % larger than the default level 6, at well under
-    // half its time.
+    // moving wands it gives files only 4 % larger than the default level 6 for much less
+    // processor time (docs/recording.md).
     if (compress2(head + kFrameHeadSize, &compressedSize, entries, static_cast<uLong>(size), 1) !=
         Z_OK) {
         out.resize(start);
