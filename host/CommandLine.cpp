@@ -294,7 +294,7 @@ Examples (from the installed folder):
   trackhost --sim examples/scenarios/is900-cave-wand.txt examples/is900-cave-wand.cfg --cycles 20
   trackhost --check --sim examples/scenarios/icube2-head.txt examples/icube2-head.cfg
   trackhost --sim examples/scenarios/is900-cave-wand.txt examples/is900-cave-wand.cfg --seconds 2 --format csv --output run.csv
-  trackhost --record session.isdrec --sim examples/scenarios/is900-cave-wand.txt examples/is900-cave-wand.cfg --seconds 10
-  trackhost --replay session.isdrec examples/is900-cave-wand.cfg
+  trackhost --record session.isdrec --sim examples/scenarios/is900-cave-wand.txt examples/is900-cave-wand.cfg --seconds 2
+  trackhost --replay session.isdrec examples/is900-cave-wand.cfg --cycles 300
 )";
 }

@@ -45,12 +45,13 @@ foreach(command ${commands})
   string(STRIP "${command}" command)
   string(REGEX REPLACE "^(\\./)?trackhost " "" words "${command}")
   separate_arguments(arguments UNIX_COMMAND "${words}")
-  # An example's configuration goes with its own scenario.
+  # An example's configuration goes with its own scenario, or with a recording (--replay),
+  # which the commands shown make of that scenario first.
   string(REGEX MATCHALL "examples/[a-z0-9-]+\\.cfg" configs "${words}")
   foreach(config ${configs})
     string(REGEX REPLACE "examples/([a-z0-9-]+)\\.cfg" "examples/scenarios/\\1.txt" scenario
                          "${config}")
-    if(NOT words MATCHES "--sim[ =]${scenario}")
+    if(NOT words MATCHES "--sim[ =]${scenario}" AND NOT words MATCHES "--replay[ =]")
       message(FATAL_ERROR "\"${command}\" uses ${config} without its scenario ${scenario}")
     endif()
   endforeach()
