@@ -17,6 +17,8 @@
 #include <string>
 #include <vector>
 
+#include "driver/vendor/IsdEntryPoints.h"
+
 namespace recording {
 
 constexpr char kFileMagic[8] = {'I', 'S', 'D', 'R', 'E', 'C', '\r', '\n'};
@@ -40,30 +42,13 @@ constexpr uint32_t kMaxArguments = 8;
 constexpr uint32_t kMaxRecordSize = 65536;          // a script or an auxiliary output, at most
 constexpr uint32_t kMaxFrameEntryBytes = 1u << 24;  // 16 MiB of entries in one frame
 
-// The kind of an entry that records a vendor call: the index of its entry point in
-// isd::kEntryPointNames.
+// The kind of an entry that records a vendor call: the index of its entry point in the
+// vendor's list (driver/vendor/IsdEntryPoints.h), kOpenTracker to kGetSystemHardwareInfo.
 enum Call : uint8_t {
-    kOpenTracker,
-    kOpenAllTrackers,
-    kCloseTracker,
-    kNumOpenTrackers,
-    kGetCommInfo,
-    kGetTrackerConfig,
-    kSetTrackerConfig,
-    kGetStationConfig,
-    kSetStationConfig,
-    kGetData,
-    kGetCameraData,
-    kSendScript,
-    kResetHeading,
-    kBoresight,
-    kBoresightReferenced,
-    kGetTime,
-    kConfigureFromFile,
-    kAuxOutput,
-    kUdpBroadcastData,
-    kGetSystemHardwareInfo,
-    kCallKinds
+#define RECORDING_CALL_KIND(Name, method, forward, parameters, arguments) k##Name,
+    ISD_ENTRY_POINTS(RECORDING_CALL_KIND)
+#undef RECORDING_CALL_KIND
+        kCallKinds
 };
 
 // The kinds of the recorder's own notes.
