@@ -183,6 +183,22 @@ CommandLine parseCommandLine(int argc, const char* const* argv) {
             if (!needValue(text) || !readInteger(text, options.printer.debugThreshold)) {
                 return refuse("--debug-threshold needs a whole number.");
             }
+        } else if (word == "--view") {
+            // The word after --view is its address only when it reads as one.
+            options.view.enabled = true;
+            if (hasValue) {
+                if (!parseViewAddress(value, options.view)) {
+                    return refuse("--view needs a port, or an address and a port, such as 8090 "
+                                  "or 127.0.0.1:8090.");
+                }
+            } else if (i + 1 < argc && parseViewAddress(argv[i + 1], options.view)) {
+                ++i;
+            }
+        } else if (word == "--view-room") {
+            if (!needValue(text) || !parseViewRoom(text, options.view)) {
+                return refuse("--view-room needs the room's width, height and depth in feet, "
+                              "such as 10,8,10.");
+            }
         } else if (word == "--existing-records") {
             if (!needValue(text) ||
                 !readRecordPair(text, options.trackersBefore, options.controllersBefore)) {
@@ -208,6 +224,12 @@ CommandLine parseCommandLine(int argc, const char* const* argv) {
     options.configPath = positional[0];
     if (options.noSimulator && options.simulator) {
         return refuse("--sim and --no-sim contradict each other.");
+    }
+    if (options.view.roomGiven && !options.view.enabled) {
+        return refuse("--view-room draws the room in the view; give --view as well.");
+    }
+    if (options.check && options.view.enabled) {
+        return refuse("--check only checks the configuration; leave out --view.");
     }
     if (options.check && (options.cycles > 0 || options.seconds > 0)) {
         return refuse("--check runs no cycles; leave out --cycles and --seconds.");
@@ -278,6 +300,15 @@ What to show:
                        leave out one of them
   -h, --help           this text
 
+Live view:
+  --view [ADDRESS:]PORT
+                       also serve a live 3D view of the records to a browser:
+                       open http://127.0.0.1:PORT/ (default port 8090). Listens
+                       on 127.0.0.1 unless ADDRESS is given (0.0.0.0: every
+                       address, reachable from the network)
+  --view-room W,H,D    draw the room's walls, W wide, H high and D deep in feet,
+                       with the floor's centre at the origin
+
 Host set-up:
   --existing-records T,C
                        the host's storages already hold T tracker and C
@@ -292,6 +323,7 @@ plug-in or the simulator cannot be loaded; 130 interrupted before the data cycle
 
 Examples (from the installed folder):
   trackhost --sim examples/scenarios/is900-cave-wand.txt examples/is900-cave-wand.cfg --cycles 20
+  trackhost --sim examples/scenarios/is900-cave-wand.txt examples/is900-cave-wand.cfg --view --format none
   trackhost --check --sim examples/scenarios/icube2-head.txt examples/icube2-head.cfg
   trackhost --sim examples/scenarios/is900-cave-wand.txt examples/is900-cave-wand.cfg --seconds 2 --format csv --output run.csv
   trackhost --record session.isdrec --sim examples/scenarios/is900-cave-wand.txt examples/is900-cave-wand.cfg --seconds 2

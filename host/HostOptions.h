@@ -6,6 +6,7 @@
 
 #include "host/PrinterSettings.h"
 #include "host/RecordWriter.h"
+#include "host/view/ViewSettings.h"
 
 struct HostOptions {
     std::string configPath;    // the configuration file
@@ -26,6 +27,7 @@ struct HostOptions {
     uint32_t trackersBefore = 0;  // records of the host's own already in the storages
     uint32_t controllersBefore = 0;
     PrinterSettings printer;
+    ViewSettings view;  // --view, --view-room: the live view in a browser
 
     // The simulator is used with --sim, and by --check unless --no-sim says otherwise.
     bool usesSimulator() const { return simulator || (check && !noSimulator); }

@@ -20,6 +20,7 @@
 #include "host/RecordOutput.h"
 #include "host/RecordWriter.h"
 #include "host/VendorSelection.h"
+#include "host/view/HostView.h"
 #include "platform/Platform.h"
 
 #ifndef TRACK_PLUGIN_FILE_NAME
@@ -86,6 +87,8 @@ private:
     void reportHealth(uint64_t now);
     std::string storagesTooSmall(uint64_t cycles) const;
     void explainFailedInit(const CConfigH& config);
+    // Starts the live view of --view; false when it cannot (the message says why).
+    bool startView(const std::string& device);
 
     RecordHealth::Range trackerRange() const { return {options.trackersBefore + 1, trackerCount}; }
     RecordHealth::Range controllerRange() const {
@@ -105,6 +108,7 @@ private:
     RecordOutput records;
     std::string recordsName;  // "standard output" or the file's path, for messages
     std::unique_ptr<LiveView> liveView;
+    std::unique_ptr<HostView> view;  // --view: the records in a browser
     RecordHealth health;
     uint32_t trackerCount = 0;
     uint32_t controllerCount = 0;
@@ -141,6 +145,7 @@ int HostRun::run() {
     // Before the plug-in is loaded: a path that cannot be written must not wait for init
     // and configure.
     if (!options.check && !openRecords()) return exitUsage;
+    if (options.view.enabled && !startView(config->content().deviceName)) return exitUsage;
 
     side = std::make_unique<HostSide>(config->content().deviceName, options.printer);
     if (!side->ready()) {
@@ -228,7 +233,31 @@ int HostRun::run() {
         error("deleteDev failed.");
         if (status == exitSuccess) status = exitDeviceFailed;
     }
+    if (view) {
+        view->board().endRun(platform::monotonicMicroseconds());
+        view->stop();
+    }
     return status;
+}
+
+bool HostRun::startView(const std::string& device) {
+    view = std::make_unique<HostView>(options.view, device);
+    const std::string folder = executableFolder() + "view";
+    std::string problem;
+    if (!view->start(folder, problem)) {
+        error("the view cannot start: " + problem + ".");
+        view.reset();
+        return false;
+    }
+    info("view: open " + view->url() + " in a browser.");
+    if (!view->messagesProblem().empty()) warning(view->messagesProblem() + ".");
+    if (view->facesNetwork()) {
+        warning("the view listens on " + options.view.address + ":" +
+                std::to_string(options.view.port) +
+                " and is reachable from the network: anyone who reaches this machine can watch "
+                "the records.");
+    }
+    return true;
 }
 
 bool HostRun::openRecords() {
@@ -290,6 +319,7 @@ int HostRun::runSteps(CBase& device) {
     }
     trackerCount = side->trackers.count();
     controllerCount = side->controllers.count();
+    if (view) view->board().setRecordCounts(trackerCount, controllerCount);
     const std::string recordText =
         std::to_string(trackerCount - options.trackersBefore) + " tracker and " +
         std::to_string(controllerCount - options.controllersBefore) + " controller records";
@@ -343,6 +373,7 @@ int HostRun::cycle(CBase& device, uint64_t cycleLimit) {
     const bool toFile = !options.outputPath.empty();
     const uint64_t start = platform::monotonicMicroseconds();
     health.start(start);
+    if (view) view->board().startCycles(start);
     uint64_t nextProgress = start + static_cast<uint64_t>(options.progressEvery * 1e6);
     uint64_t nextHealth = start + static_cast<uint64_t>(options.healthEvery * 1e6);
 
@@ -369,6 +400,7 @@ int HostRun::cycle(CBase& device, uint64_t cycleLimit) {
             break;
         }
         writeChangedRecords(cycles, writer, now);
+        if (view) view->board().endCycle(now);
         noteMarkedBeyondStorage();
         if (liveView) liveView->show(health, trackerRange(), controllerRange(), now);
         const RecordOutput::State written =
@@ -428,6 +460,7 @@ void HostRun::writeChangedRecords(uint64_t cycleNumber, RecordWriter& writer, ui
         writer.writeTracker(cycleNumber, n, record);
         if (liveView) liveView->noteTracker(cycleNumber, n, record);
         health.noteUpdate(RecordHealth::tracker, n, now);
+        if (view) view->board().publishTracker(cycleNumber, n, record, now);
         ++recordsWritten;
     }
     for (uint32_t n = 1; n <= controllerCount; ++n) {
@@ -437,6 +470,7 @@ void HostRun::writeChangedRecords(uint64_t cycleNumber, RecordWriter& writer, ui
         writer.writeController(cycleNumber, n, record);
         if (liveView) liveView->noteController(cycleNumber, n, record);
         health.noteUpdate(RecordHealth::controller, n, now);
+        if (view) view->board().publishController(cycleNumber, n, record, now);
         ++recordsWritten;
     }
 }

@@ -76,3 +76,17 @@ std::string RecordHealth::brief(Kind kind, uint32_t n, uint64_t now) const {
                   static_cast<double>(now - entry.last) / 1e6);
     return text;
 }
+
+RecordHealth::Figures RecordHealth::figures(Kind kind, uint32_t n, uint64_t now) const {
+    Figures result;
+    if (n < 1 || n > kMaxStorageRecords) return result;
+    const Entry& entry = entries[kind][n - 1];
+    if (entry.updates == 0) return result;
+    const double elapsed = static_cast<double>(now - startTime) / 1e6;
+    result.updates = entry.updates;
+    result.perSecond = elapsed > 0 ? static_cast<double>(entry.updates) / elapsed : 0.0;
+    // A record that stopped changing shows it in the time since its last change.
+    result.longestGap = static_cast<double>(std::max(entry.longest, now - entry.last)) / 1e6;
+    result.sinceLast = static_cast<double>(now - entry.last) / 1e6;
+    return result;
+}

@@ -41,6 +41,17 @@ public:
     // Whether every record of the two ranges was delivered at least once.
     bool allDelivered(Range trackers, Range controllers) const;
 
+    // The figures of one record's line, as numbers: updates, updates per second since the
+    // start, the longest gap (including the time since the last update) and the time since
+    // the last update, in seconds. All 0 for a record without an update.
+    struct Figures {
+        uint64_t updates = 0;
+        double perSecond = 0;
+        double longestGap = 0;
+        double sinceLast = 0;
+    };
+    Figures figures(Kind kind, uint32_t n, uint64_t now) const;
+
 private:
     struct Entry {
         uint64_t updates = 0;

@@ -132,6 +132,11 @@ void setMonotonicClockHook(MonotonicClockHook hook);
 // Wall-clock time in microseconds since 1970-01-01 00:00:00 UTC.
 int64_t wallClockMicroseconds();
 
+// Whether a listening socket should set SO_REUSEADDR. On POSIX it only lets a restarted
+// server bind while its old connections linger in TIME_WAIT; on Windows it would let a
+// second program bind the same port and take its connections, so there it stays off.
+bool listenerReusesAddress();
+
 // Calls handler for every request to end the process: on POSIX SIGINT (Ctrl+C), SIGTERM
 // and SIGHUP (the terminal hung up); on Windows Ctrl+C, Ctrl+Break and the console's close,
 // after which the close waits for the process to end as long as the system lets it. On

@@ -240,6 +240,8 @@ extern "C" void onSignal(int) {
 }
 }  // namespace
 
+bool listenerReusesAddress() { return true; }
+
 void onInterrupt(void (*handler)()) {
     interruptHandler.store(handler);
     struct sigaction action {};

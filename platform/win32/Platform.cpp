@@ -275,6 +275,8 @@ BOOL WINAPI onConsoleEvent(DWORD event) {
 }
 }  // namespace
 
+bool listenerReusesAddress() { return false; }
+
 void onInterrupt(void (*handler)()) {
     interruptHandler.store(handler);
     // Registered once; later calls only change the handler that it calls.

@@ -1,0 +1,42 @@
+#include "host/view/HostView.h"
+
+#include <iostream>
+
+#include "host/view/MessageCapture.h"
+#include "host/view/ViewServer.h"
+
+HostView::HostView(const ViewSettings& settings, const std::string& device)
+    : settings(settings), device(device) {}
+
+HostView::~HostView() { stop(); }
+
+bool HostView::start(const std::string& folder, std::string& problem) {
+    if (!files.load(folder, problem)) return false;
+    server = std::make_unique<ViewServer>(files, viewBoard, settings, device);
+    if (!server->start(problem)) {
+        server.reset();
+        return false;
+    }
+    outCapture = std::make_unique<MessageCapture>(std::cout, viewBoard);
+    errorCapture = std::make_unique<MessageCapture>(std::cerr, viewBoard);
+    return true;
+}
+
+void HostView::stop() {
+    if (server) server->stop();
+    server.reset();
+    errorCapture.reset();
+    outCapture.reset();
+}
+
+std::string HostView::url() const {
+    // A view on every address of the machine is opened here through the loopback one.
+    std::string address = settings.address;
+    if (address == "0.0.0.0") address = "127.0.0.1";
+    if (address == "::") address = "::1";
+    return viewUrl(address, server ? server->port() : settings.port);
+}
+
+bool HostView::facesNetwork() const {
+    return settings.addressGiven && !isLoopbackAddress(settings.address);
+}
