@@ -1,7 +1,5 @@
 #include "host/view/HostView.h"
 
-#include <iostream>
-
 #include "host/view/MessageCapture.h"
 #include "host/view/ViewServer.h"
 
@@ -17,14 +15,22 @@ bool HostView::start(const std::string& folder, std::string& problem) {
         server.reset();
         return false;
     }
-    outCapture = std::make_unique<MessageCapture>(std::cout, viewBoard);
-    errorCapture = std::make_unique<MessageCapture>(std::cerr, viewBoard);
+    // Without the copies the view still runs; only its messages pane stays empty.
+    std::string tapProblem;
+    outCapture = std::make_unique<MessageCapture>(viewBoard);
+    errorCapture = std::make_unique<MessageCapture>(viewBoard);
+    if (!outCapture->start(platform::OutputTap::standardOutput, tapProblem) ||
+        !errorCapture->start(platform::OutputTap::standardError, tapProblem)) {
+        captureProblem = "the run's messages cannot be copied to the view: " + tapProblem;
+    }
     return true;
 }
 
 void HostView::stop() {
     if (server) server->stop();
     server.reset();
+    if (errorCapture) errorCapture->stop();
+    if (outCapture) outCapture->stop();
     errorCapture.reset();
     outCapture.reset();
 }

@@ -32,6 +32,8 @@ public:
     std::string url() const;
     // True when the view listens on an address that other machines reach.
     bool facesNetwork() const;
+    // Why the run's messages do not reach the view; empty when they do.
+    const std::string& messagesProblem() const { return captureProblem; }
 
 private:
     ViewSettings settings;
@@ -41,4 +43,5 @@ private:
     std::unique_ptr<ViewServer> server;
     std::unique_ptr<MessageCapture> outCapture;
     std::unique_ptr<MessageCapture> errorCapture;
+    std::string captureProblem;
 };

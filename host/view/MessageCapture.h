@@ -1,37 +1,30 @@
-// Copies the message lines that go to a stream (std::cout, std::cerr) to the view's board
-// while passing everything through unchanged. A message line is one that carries a
-// printer's level label (": INFO: ", ": ERROR: ", ": WARNING: ", ": DEBUG: "); record
-// lines on the same stream are passed through only. Installed for the life of the object.
+// Copies the message lines that the process writes to standard output or standard error
+// (trackhost's, the device's, the simulator's) to the view's board, passing everything on
+// unchanged. A message line is one that carries a printer's level label (": INFO: ",
+// ": ERROR: ", ": WARNING: ", ": DEBUG: "); record lines on the same stream are only passed on.
 #pragma once
 
-#include <mutex>
-#include <ostream>
-#include <streambuf>
 #include <string>
 
 #include "host/view/ViewBoard.h"
+#include "platform/OutputTap.h"
 
-class MessageCapture : public std::streambuf {
+class MessageCapture {
 public:
-    MessageCapture(std::ostream& stream, ViewBoard& board);
-    ~MessageCapture() override;
+    explicit MessageCapture(ViewBoard& board) : board(board) {}
     MessageCapture(const MessageCapture&) = delete;
     MessageCapture& operator=(const MessageCapture&) = delete;
 
-    static bool isMessageLine(const std::string& line);
+    bool start(platform::OutputTap::Stream stream, std::string& problem);
+    // Everything written before has reached the board when it returns.
+    void stop();
 
-protected:
-    int_type overflow(int_type c) override;
-    std::streamsize xsputn(const char* text, std::streamsize count) override;
-    int sync() override;
+    static bool isMessageLine(const std::string& line);
+    // Takes a piece of the stream; complete lines that are messages go to the board.
+    void take(const char* text, size_t count);
 
 private:
-    void take(const char* text, size_t count);
-    void forwardLine();
-
-    std::ostream& stream;
-    std::streambuf* original;
     ViewBoard& board;
-    std::mutex lock;
     std::string line;  // the line being written, up to its line end
+    platform::OutputTap tap;
 };

@@ -79,29 +79,22 @@ void ViewBoard::endRun(uint64_t now) {
 void ViewBoard::addMessage(const std::string& line) {
     {
         const std::lock_guard<std::mutex> guard(textLock);
-        if (summaryOn) {
-            if (summaryLines.size() < maxSummaryLines) summaryLines.push_back(line);
-            ++summaryVersion;
-            return;
-        }
-        if (messages.size() < maxMessages) {
-            messages.push_back(line);
-        } else {
-            messages[messageCount % maxMessages] = line;
-        }
-        ++messageCount;
-    }
-    ring();
-}
-
-void ViewBoard::captureSummary(bool on) {
-    {
-        const std::lock_guard<std::mutex> guard(textLock);
-        if (on && !summaryOn) {
+        if (line.find(": DEVICE NAME           : ") != std::string::npos) {
+            inSummary = true;
             summaryLines.clear();
-            ++summaryVersion;
         }
-        summaryOn = on;
+        if (inSummary) {
+            if (summaryLines.size() < maxSummaryLines) summaryLines.push_back(line);
+            if (line.find(": -----------------------") != std::string::npos) inSummary = false;
+            ++summaryVersion;
+        } else {
+            if (messages.size() < maxMessages) {
+                messages.push_back(line);
+            } else {
+                messages[messageCount % maxMessages] = line;
+            }
+            ++messageCount;
+        }
     }
     ring();
 }

@@ -65,10 +65,10 @@ public:
     void endCycle(uint64_t now);
     void endRun(uint64_t now);
 
-    // A message line of the run (any thread); while the summary is being captured it goes
-    // to the summary instead.
+    // A message line of the run (any thread). The device's summary, from its
+    // "DEVICE NAME           : " line to its closing "-----------------------" line, goes
+    // to the summary instead; a later summary replaces it.
     void addMessage(const std::string& line);
-    void captureSummary(bool on);
 
     // --- The server's side ------------------------------------------------------------
     void snapshot(Snapshot& out, uint64_t now) const;
@@ -93,7 +93,7 @@ private:
     uint64_t messageCount = 0;
     std::vector<std::string> summaryLines;
     uint64_t summaryVersion = 0;
-    bool summaryOn = false;
+    bool inSummary = false;
 
     std::function<void()> wake;
     std::atomic<bool> wakePending{false};

@@ -46,7 +46,6 @@ const state = {
 
 // Figures for the tests and for anyone curious: window.trackView in the console.
 const figures = { events: 0, latencyMs: [], frames: 0, framesPerSecond: 0 };
-window.trackView = { state, figures };
 
 function entryFor(map, n) {
   let entry = map.get(n);
@@ -84,6 +83,7 @@ scene.background = new THREE.Color(0x14171c);
 scene.add(new THREE.HemisphereLight(0xffffff, 0x303540, 1.0));
 const camera = new THREE.PerspectiveCamera(45, 1, 0.05, 500);
 const controls = new OrbitControls(camera, renderer.domElement);
+window.trackView = { state, figures, camera };
 controls.target.set(0, 3, 0);
 
 function label(text, className) {
