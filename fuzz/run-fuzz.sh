@@ -9,7 +9,8 @@
 #   fuzz/run-fuzz.sh [SECONDS] [TARGET...]
 #     SECONDS  run time per target (default 60, or FUZZ_SECONDS)
 #     TARGET   fuzz_driver_init, fuzz_tracker_options, fuzz_controller_options,
-#              fuzz_host_config, fuzz_sim_scenario, fuzz_recording_reader (default: all)
+#              fuzz_host_config, fuzz_sim_scenario, fuzz_recording_reader,
+#              fuzz_view_request (default: all)
 #   FUZZ_JOBS=N  targets run N at a time (default: all at once when there are enough cores)
 #
 # The seeds in fuzz/corpus/<target>/ are read, never written; what a run adds goes to
@@ -25,7 +26,7 @@ cd "$(dirname "${BASH_SOURCE[0]}")/.."
 seconds=${1:-${FUZZ_SECONDS:-60}}
 [ $# -gt 0 ] && shift
 all_targets=(fuzz_driver_init fuzz_tracker_options fuzz_controller_options fuzz_host_config
-  fuzz_sim_scenario fuzz_recording_reader)
+  fuzz_sim_scenario fuzz_recording_reader fuzz_view_request)
 targets=("$@")
 [ ${#targets[@]} -eq 0 ] && targets=("${all_targets[@]}")
 jobs=${FUZZ_JOBS:-$(( $(nproc) >= ${#targets[@]} ? ${#targets[@]} : 1 ))}
@@ -45,6 +46,7 @@ dictionary() {
     fuzz_driver_init | fuzz_tracker_options | fuzz_controller_options | fuzz_host_config)
       echo "-dict=fuzz/options.dict" ;;
     fuzz_sim_scenario) echo "-dict=fuzz/scenario.dict" ;;
+    fuzz_view_request) echo "-dict=fuzz/http.dict" ;;
   esac
 }
 
@@ -82,6 +84,7 @@ measured_sources() {
     fuzz_host_config) echo host/ConfigFileReader.cpp host/OptionLineSplitter.cpp host/HostConfig.cpp ;;
     fuzz_sim_scenario) echo sim/Scenario.cpp ;;
     fuzz_recording_reader) echo recording/RecordingReader.cpp sim/Replay.cpp ;;
+    fuzz_view_request) echo host/view/ViewRoute.cpp ;;
   esac
 }
 

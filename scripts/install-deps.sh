@@ -4,7 +4,10 @@
 set -euo pipefail
 
 # zlib compresses the recorder's recordings; the Windows build links its MinGW-w64 build statically.
-native_pkgs=(cmake g++ make googletest libgtest-dev libgmock-dev pkg-config zlib1g-dev)
+# libboost-dev (Boost.Beast) and libjs-three build trackhost's live view; chromium and nodejs
+# run its browser tests (scripts/install-browser-tests.sh adds puppeteer-core from npm).
+native_pkgs=(cmake g++ make googletest libgtest-dev libgmock-dev pkg-config zlib1g-dev libboost-dev
+  libjs-three chromium nodejs)
 win32_pkgs=(g++-mingw-w64-i686-posix gcc-mingw-w64-i686-posix wine wine32 libz-mingw-w64-dev)
 extra_pkgs=("$@")
 

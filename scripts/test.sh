@@ -2,8 +2,10 @@
 # Runs every test of the project: installs what is missing, then builds and tests
 #   linux-debug    native, with AddressSanitizer and UndefinedBehaviorSanitizer
 #   linux-tsan     native, with ThreadSanitizer (host reader threads against the data cycle)
-#   linux-release  native release, installed into dist/linux before its tests
-#   win32          i686 Windows, installed into dist/win32, tests under Wine
+#   linux-release  native release, installed into dist/linux before its tests (with the
+#                  browser tests of trackhost's live view in the system's Chromium)
+#   win32          i686 Windows, installed into dist/win32, tests under Wine (the browser
+#                  tests load the page that trackhost.exe serves under Wine)
 #   fuzz           every libFuzzer target for a bounded time (FUZZ_SECONDS, default 60 s
 #                  each, all at once), with the coverage its corpus reaches (fuzz/run-fuzz.sh)
 #   static-analysis  clang-format, clang-tidy and cppcheck, all clean (scripts/static-analysis.sh)
@@ -116,6 +118,9 @@ if ! stage install-deps scripts/install-deps.sh clang llvm libclang-rt-14-dev cl
   echo "test.sh: the packages could not be installed; nothing was built."
   exit 1
 fi
+
+# puppeteer-core from npm for the browser tests (tests/browser/package-lock.json).
+stage install-browser-tests scripts/install-browser-tests.sh
 
 linux_debug
 linux_tsan
