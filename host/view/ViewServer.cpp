@@ -117,7 +117,12 @@ class ViewServer::Impl::EventStream : public std::enable_shared_from_this<EventS
 public:
     EventStream(tcp::socket socket, Impl& server, ConnectionPlace place)
         : socket(std::move(socket)), server(server), place(std::move(place)),
-          streamPlace(server.eventStreams), deadline(server.io) {}
+          streamPlace(server.eventStreams), deadline(server.io) {
+        // Each send goes out at once: Nagle's wait for the viewer's delayed acknowledgement
+        // would hold small sends back by up to 40 ms.
+        error_code ignored;
+        this->socket.set_option(tcp::no_delay(true), ignored);
+    }
 
     void start() {
         out = "HTTP/1.1 200 OK\r\n"

@@ -269,8 +269,9 @@ function cpuOf(run) {
   const lines = run.output.trim().split("\n");
   const seconds = (text) => { const [m, s] = text.split("m"); return Number(m) * 60 + parseFloat(s); };
   const [user, system] = lines[lines.length - 1].trim().split(/\s+/).map(seconds);
-  const cycles = Number((run.output.match(/(\d+) cycles in/) || [])[1]);
-  return { cpuSeconds: user + system, cycles, microsecondsPerCycle: ((user + system) * 1e6) / cycles };
+  const [, cycles, runSeconds] = (run.output.match(/(\d+) cycles in ([\d.]+) s/) || []).map(Number);
+  return { cpuSeconds: user + system, cycles, cyclesPerSecond: Math.round(cycles / runSeconds),
+    microsecondsPerCycle: Math.round(((user + system) * 1e6) / cycles) };
 }
 
 async function figures() {
@@ -320,7 +321,10 @@ async function figures() {
   fs.writeFileSync(file, JSON.stringify(result, null, 2) + "\n");
   console.log(JSON.stringify(result, null, 2));
   check(measured.trackers === 8 && measured.controllers === 8, "eight trackers and eight wands on the page");
-  check(result.eventsPerSecond >= 16 * 80, `records arrive at about 100 Hz each (${result.eventsPerSecond} a second for 16)`);
+  // Every record changes in every cycle, so each should arrive at the cycle's rate.
+  const expected = 16 * result.withView.cyclesPerSecond;
+  check(result.eventsPerSecond >= 0.9 * expected,
+    `every record arrives in every cycle (${result.eventsPerSecond} a second for 16 records at ${result.withView.cyclesPerSecond} cycles a second)`);
   check(result.latencyMs.p99 <= 30, `latency p99 ${result.latencyMs.p99} ms <= 30 ms`);
   check(result.framesPerSecond >= 50, `${result.framesPerSecond} frames a second >= 50`);
   console.log(`figures written to ${file}`);

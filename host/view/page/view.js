@@ -69,7 +69,7 @@ function lastChange(entry) {
 // --- The scene ----------------------------------------------------------------------------
 
 const host = document.getElementById("scene");
-const renderer = new THREE.WebGLRenderer({ antialias: true });
+const renderer = new THREE.WebGLRenderer({ antialias: false });
 renderer.setPixelRatio(window.devicePixelRatio);
 host.appendChild(renderer.domElement);
 const labels = new CSS2DRenderer();
@@ -159,15 +159,22 @@ const trailColour = new THREE.Color(0xffb347);
 const background = new THREE.Color(0x14171c);
 const mixed = new THREE.Color();
 function drawTrail(trail, now) {
-  while (trail.points.length > 0 && now - trail.points[0].t > TRAIL_MS) trail.points.shift();
+  let first = 0;
+  while (first < trail.points.length && now - trail.points[first].t > TRAIL_MS) first++;
+  if (first > 0) trail.points.splice(0, first);
   const count = Math.min(trail.points.length, TRAIL_POINTS);
-  const first = trail.points.length - count;
+  const start = trail.points.length - count;
+  const { positions, colours } = trail;
   for (let k = 0; k < count; ++k) {
-    const p = trail.points[first + k];
-    trail.positions.set([p.v.x, p.v.y, p.v.z], k * 3);
+    const p = trail.points[start + k];
+    positions[k * 3] = p.v.x;
+    positions[k * 3 + 1] = p.v.y;
+    positions[k * 3 + 2] = p.v.z;
     // Fades from the trail colour (newest) to the background (two seconds old).
     mixed.copy(background).lerp(trailColour, 1 - (now - p.t) / TRAIL_MS);
-    trail.colours.set([mixed.r, mixed.g, mixed.b], k * 3);
+    colours[k * 3] = mixed.r;
+    colours[k * 3 + 1] = mixed.g;
+    colours[k * 3 + 2] = mixed.b;
   }
   trail.geometry.setDrawRange(0, count);
   trail.geometry.attributes.position.needsUpdate = true;
@@ -210,6 +217,10 @@ window.addEventListener("resize", resize);
 
 const recordsPane = document.getElementById("records");
 function fixed(value, decimals) { return Number(value).toFixed(decimals); }
+// Writes a text only when it changed: the page then lays out only what moved.
+function setText(element, text) {
+  if (element.textContent !== text) element.textContent = text;
+}
 
 function makePanel(kind, n) {
   const panel = document.createElement("div");
@@ -256,7 +267,7 @@ function drawControllerParts(panel, r) {
     // A bar from the centre (0) toward -1 on the left or 1 on the right.
     fill.style.left = (50 + Math.min(0, clamped) * 50) + "%";
     fill.style.width = (Math.abs(clamped) * 50) + "%";
-    row.querySelector(".v").textContent = fixed(value, 3);
+    setText(row.querySelector(".v"), fixed(value, 3));
   });
 }
 
@@ -265,15 +276,15 @@ function drawPanel(kind, entry, now) {
   const panel = entry.panel;
   const r = entry.record;
   if (r && kind === "tracker") {
-    for (const field of ["x", "y", "z"]) panel.querySelector("." + field).textContent = fixed(r[field], 3);
-    for (const field of ["azim", "elev", "roll"]) panel.querySelector("." + field).textContent = fixed(r[field], 1);
+    for (const field of ["x", "y", "z"]) setText(panel.querySelector("." + field), fixed(r[field], 3));
+    for (const field of ["azim", "elev", "roll"]) setText(panel.querySelector("." + field), fixed(r[field], 1));
   } else if (r) {
     drawControllerParts(panel, r);
   }
   const h = entry.health;
-  panel.querySelector(".health").textContent = h && h.updates > 0
+  setText(panel.querySelector(".health"), h && h.updates > 0
     ? `${fixed(h.perSecond, 1)} updates/s, longest gap ${fixed(h.longestGap, 3)} s`
-    : "no update yet";
+    : "no update yet");
   let stateText = "no update yet";
   let stale = false;
   if (r) {
@@ -283,7 +294,7 @@ function drawPanel(kind, entry, now) {
     stateText = stale ? `no change for ${fixed(quiet / 1000, 1)} s` : "changing";
   }
   panel.classList.toggle("stale", stale);
-  panel.querySelector(".state").textContent = stateText;
+  setText(panel.querySelector(".state"), stateText);
   if (entry.object) entry.object.tag.element.classList.toggle("stale", stale);
 }
 
@@ -291,11 +302,11 @@ function drawHeader() {
   const run = state.run;
   if (run) {
     const words = { starting: "starting", running: "running", ended: "ended" };
-    document.getElementById("run").textContent =
+    setText(document.getElementById("run"),
       `run ${words[run.state] || run.state}: ${run.cycles} cycles in ${fixed(run.seconds, 1)} s, ` +
-      `${run.trackers} tracker and ${run.controllers} controller records`;
+      `${run.trackers} tracker and ${run.controllers} controller records`);
   }
-  document.getElementById("fps").textContent = `${figures.framesPerSecond} frames/s`;
+  setText(document.getElementById("fps"), `${figures.framesPerSecond} frames/s`);
 }
 
 function setStatus(text, bad) {
