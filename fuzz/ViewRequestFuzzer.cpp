@@ -49,7 +49,8 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
             fail("a method that changes things was routed", method);
         }
         if (route.kind == RouteKind::file) checkFilePath(route.path);
-        if (route.kind != RouteKind::file && !route.path.empty()) fail("a path without a file", route.path);
+        if (route.kind != RouteKind::file && !route.path.empty())
+            fail("a path without a file", route.path);
     }
     return 0;
 }

@@ -188,16 +188,18 @@ CommandLine parseCommandLine(int argc, const char* const* argv) {
             options.view.enabled = true;
             if (hasValue) {
                 if (!parseViewAddress(value, options.view)) {
-                    return refuse("--view needs a port, or an address and a port, such as 8090 "
-                                  "or 127.0.0.1:8090.");
+                    return refuse(
+                        "--view needs a port, or an address and a port, such as 8090 "
+                        "or 127.0.0.1:8090.");
                 }
             } else if (i + 1 < argc && parseViewAddress(argv[i + 1], options.view)) {
                 ++i;
             }
         } else if (word == "--view-room") {
             if (!needValue(text) || !parseViewRoom(text, options.view)) {
-                return refuse("--view-room needs the room's width, height and depth in feet, "
-                              "such as 10,8,10.");
+                return refuse(
+                    "--view-room needs the room's width, height and depth in feet, "
+                    "such as 10,8,10.");
             }
         } else if (word == "--existing-records") {
             if (!needValue(text) ||

@@ -41,8 +41,7 @@ void ViewBoard::publishTracker(uint64_t cycle, uint32_t n, const TraData& record
     storedThisCycle = true;
 }
 
-void ViewBoard::publishController(uint64_t cycle, uint32_t n, const ConData& record,
-                                  uint64_t now) {
+void ViewBoard::publishController(uint64_t cycle, uint32_t n, const ConData& record, uint64_t now) {
     if (n < 1 || n > kMaxStorageRecords) return;
     const std::lock_guard<std::mutex> guard(lock);
     ControllerSlot& slot = state.controllers[n - 1];

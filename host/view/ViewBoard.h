@@ -46,7 +46,7 @@ public:
         std::array<RecordHealth::Figures, kMaxStorageRecords> controllerHealth{};
     };
 
-    static constexpr size_t maxMessages = 2000;      // the oldest go first
+    static constexpr size_t maxMessages = 2000;  // the oldest go first
     static constexpr size_t maxSummaryLines = 400;
 
     // Called (from the publishing thread, outside the lock) when something new is on the
@@ -88,7 +88,7 @@ private:
     uint64_t endTime = 0;
     bool storedThisCycle = false;
 
-    mutable std::mutex textLock;  // messages and summary, apart from the records
+    mutable std::mutex textLock;        // messages and summary, apart from the records
     std::vector<std::string> messages;  // a ring of maxMessages
     uint64_t messageCount = 0;
     std::vector<std::string> summaryLines;

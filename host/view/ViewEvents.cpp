@@ -80,8 +80,9 @@ std::string controllerEvent(uint64_t cycle, uint32_t n, const ConData& record) {
 std::string healthEvent(RecordHealth::Kind kind, uint32_t n, const RecordHealth::Figures& figures) {
     return std::string("{\"kind\":\"health\",\"of\":\"") +
            (kind == RecordHealth::tracker ? "tracker" : "controller") +
-           "\",\"record\":" + std::to_string(n) + ",\"updates\":" +
-           std::to_string(figures.updates) + ",\"perSecond\":" + number("%.1f", figures.perSecond) +
+           "\",\"record\":" + std::to_string(n) +
+           ",\"updates\":" + std::to_string(figures.updates) +
+           ",\"perSecond\":" + number("%.1f", figures.perSecond) +
            ",\"longestGap\":" + number("%.3f", figures.longestGap) +
            ",\"sinceLast\":" + number("%.3f", figures.sinceLast) + "}";
 }

@@ -11,7 +11,8 @@ namespace {
 
 bool endsWith(const std::string& text, const char* end) {
     const std::string tail(end);
-    return text.size() >= tail.size() && text.compare(text.size() - tail.size(), tail.size(), tail) == 0;
+    return text.size() >= tail.size() &&
+           text.compare(text.size() - tail.size(), tail.size(), tail) == 0;
 }
 
 bool hiddenPart(const fs::path& relative) {

@@ -55,8 +55,8 @@ bool localHost(const std::string& host, uint16_t port) {
 
 }  // namespace
 
-Route routeRequest(const std::string& method, const std::string& target,
-                   const std::string& host, const RoutePolicy& policy) {
+Route routeRequest(const std::string& method, const std::string& target, const std::string& host,
+                   const RoutePolicy& policy) {
     Route route;
     if (method != "GET" && method != "HEAD") {
         route.kind = RouteKind::methodNotAllowed;

@@ -16,7 +16,7 @@ enum class RouteKind {
 
 struct Route {
     RouteKind kind = RouteKind::badTarget;
-    std::string path;      // for file: "/index.html" for "/", else the decoded path
+    std::string path;       // for file: "/index.html" for "/", else the decoded path
     bool headOnly = false;  // HEAD: headers without the body
 };
 
@@ -30,5 +30,5 @@ struct RoutePolicy {
 
 constexpr size_t kMaxTargetLength = 2048;
 
-Route routeRequest(const std::string& method, const std::string& target,
-                   const std::string& host, const RoutePolicy& policy);
+Route routeRequest(const std::string& method, const std::string& target, const std::string& host,
+                   const RoutePolicy& policy);

@@ -22,6 +22,11 @@ namespace http = beast::http;
 using tcp = asio::ip::tcp;
 using boost::system::error_code;
 
+// Asynchronous chains: each completion handler starts the next operation (the next read,
+// write or accept), which completes later on the server's thread, never on the stack of the
+// handler that started it; misc-no-recursion takes these chains for recursion.
+// NOLINTBEGIN(misc-no-recursion)
+
 namespace {
 
 constexpr size_t kMaxKeptMessages = ViewBoard::maxMessages;
@@ -33,7 +38,9 @@ public:
     ~ConnectionPlace() {
         if (count != nullptr) --*count;
     }
-    ConnectionPlace(ConnectionPlace&& other) noexcept : count(other.count) { other.count = nullptr; }
+    ConnectionPlace(ConnectionPlace&& other) noexcept : count(other.count) {
+        other.count = nullptr;
+    }
     ConnectionPlace(const ConnectionPlace&) = delete;
     ConnectionPlace& operator=(const ConnectionPlace&) = delete;
     ConnectionPlace& operator=(ConnectionPlace&&) = delete;
@@ -61,7 +68,10 @@ public:
 
     Impl(const ViewFiles& files, ViewBoard& board, const ViewSettings& settings,
          const std::string& device, const Limits& limits)
-        : files(files), board(board), settings(settings), limits(limits),
+        : files(files),
+          board(board),
+          settings(settings),
+          limits(limits),
           setupText(setupEvent(device, settings)) {
         policy.localHostsOnly = !settings.addressGiven || isLoopbackAddress(settings.address);
     }
@@ -116,8 +126,11 @@ public:
 class ViewServer::Impl::EventStream : public std::enable_shared_from_this<EventStream> {
 public:
     EventStream(tcp::socket socket, Impl& server, ConnectionPlace place)
-        : socket(std::move(socket)), server(server), place(std::move(place)),
-          streamPlace(server.eventStreams), deadline(server.io) {
+        : socket(std::move(socket)),
+          server(server),
+          place(std::move(place)),
+          streamPlace(server.eventStreams),
+          deadline(server.io) {
         // Each send goes out at once: Nagle's wait for the viewer's delayed acknowledgement
         // would hold small sends back by up to 40 ms.
         error_code ignored;
@@ -125,14 +138,15 @@ public:
     }
 
     void start() {
-        out = "HTTP/1.1 200 OK\r\n"
-              "Server: trackhost\r\n"
-              "Content-Type: text/event-stream; charset=utf-8\r\n"
-              "Cache-Control: no-store\r\n"
-              "X-Content-Type-Options: nosniff\r\n"
-              "Connection: keep-alive\r\n"
-              "\r\n"
-              "retry: 2000\n\n";
+        out =
+            "HTTP/1.1 200 OK\r\n"
+            "Server: trackhost\r\n"
+            "Content-Type: text/event-stream; charset=utf-8\r\n"
+            "Cache-Control: no-store\r\n"
+            "X-Content-Type-Options: nosniff\r\n"
+            "Connection: keep-alive\r\n"
+            "\r\n"
+            "retry: 2000\n\n";
         appendEvent(out, server.setupText);
         healthDue = true;
         nextMessage = server.firstMessage;
@@ -211,10 +225,9 @@ private:
         deadline.async_wait([self = shared_from_this()](const error_code& error) {
             if (!error) self->close();
         });
-        asio::async_write(socket, asio::buffer(out),
-                          [self = shared_from_this()](const error_code& error, size_t) {
-                              self->written(error);
-                          });
+        asio::async_write(
+            socket, asio::buffer(out),
+            [self = shared_from_this()](const error_code& error, size_t) { self->written(error); });
     }
 
     void written(const error_code& error) {
@@ -267,7 +280,9 @@ private:
 class ViewServer::Impl::HttpSession : public std::enable_shared_from_this<HttpSession> {
 public:
     HttpSession(tcp::socket socket, Impl& server)
-        : stream(std::move(socket)), server(server), place(server.connections),
+        : stream(std::move(socket)),
+          server(server),
+          place(server.connections),
           buffer(server.limits.headerLimit + 1024) {}
 
     void read() {
@@ -351,11 +366,11 @@ private:
         response->version(11);
         setCommonFields(*response);
         response->set(http::field::content_type, file->contentType);
-        response->body() = boost::beast::span<const char>(file->content.data(), file->content.size());
+        response->body() =
+            boost::beast::span<const char>(file->content.data(), file->content.size());
         response->prepare_payload();
         if (route.headOnly) {
-            auto head = std::make_shared<http::response<http::empty_body>>(
-                http::status::ok, 11);
+            auto head = std::make_shared<http::response<http::empty_body>>(http::status::ok, 11);
             head->base() = response->base();
             head->keep_alive(!close);
             send(head, close);
@@ -369,7 +384,8 @@ private:
         auto response = std::make_shared<http::response<http::string_body>>(status, 11);
         setCommonFields(*response);
         response->set(http::field::content_type, "text/plain; charset=utf-8");
-        if (status == http::status::method_not_allowed) response->set(http::field::allow, "GET, HEAD");
+        if (status == http::status::method_not_allowed)
+            response->set(http::field::allow, "GET, HEAD");
         response->body() = text;
         response->prepare_payload();
         response->keep_alive(!close);
@@ -379,18 +395,17 @@ private:
     template <typename Response>
     void send(const std::shared_ptr<Response>& response, bool close) {
         stream.expires_after(std::chrono::milliseconds(server.limits.writeTimeoutMs));
-        http::async_write(stream, *response,
-                          [self = shared_from_this(), response, close](const error_code& error,
-                                                                       size_t) {
-                              if (error || close) {
-                                  error_code ignored;
-                                  self->stream.socket().shutdown(tcp::socket::shutdown_both,
-                                                                 ignored);
-                                  self->stream.close();
-                                  return;
-                              }
-                              self->read();
-                          });
+        http::async_write(
+            stream, *response,
+            [self = shared_from_this(), response, close](const error_code& error, size_t) {
+                if (error || close) {
+                    error_code ignored;
+                    self->stream.socket().shutdown(tcp::socket::shutdown_both, ignored);
+                    self->stream.close();
+                    return;
+                }
+                self->read();
+            });
     }
 
     beast::tcp_stream stream;
@@ -566,3 +581,5 @@ void ViewServer::stop() { impl->stop(); }
 uint16_t ViewServer::port() const { return impl->boundPort.load(); }
 size_t ViewServer::openConnections() const { return impl->connections.load(); }
 size_t ViewServer::openEventStreams() const { return impl->eventStreams.load(); }
+
+// NOLINTEND(misc-no-recursion)

@@ -19,9 +19,9 @@
 class ViewServer {
 public:
     struct Limits {
-        size_t maxConnections = 32;       // beyond: closed at once
-        size_t maxEventStreams = 8;       // beyond: 503
-        size_t headerLimit = 8 * 1024;    // request line and header fields, bytes: beyond 431
+        size_t maxConnections = 32;         // beyond: closed at once
+        size_t maxEventStreams = 8;         // beyond: 503
+        size_t headerLimit = 8 * 1024;      // request line and header fields, bytes: beyond 431
         uint32_t requestTimeoutMs = 10000;  // for a whole request to arrive
         uint32_t writeTimeoutMs = 5000;     // for one write to be taken by the viewer
         uint32_t healthEveryMs = 250;       // health and run figures to every stream

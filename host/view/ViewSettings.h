@@ -8,14 +8,14 @@ struct ViewSettings {
     static constexpr uint16_t defaultPort = 8090;
     static constexpr const char* defaultAddress = "127.0.0.1";
 
-    bool enabled = false;           // --view was given
+    bool enabled = false;  // --view was given
     std::string address = defaultAddress;
-    bool addressGiven = false;      // the user named an address: the view may face the network
-    uint16_t port = defaultPort;    // 0: any free port (tests)
-    bool roomGiven = false;         // --view-room was given
-    double roomWidth = 0;           // feet, along x
-    double roomHeight = 0;          // feet, along y (up)
-    double roomDepth = 0;           // feet, along z
+    bool addressGiven = false;    // the user named an address: the view may face the network
+    uint16_t port = defaultPort;  // 0: any free port (tests)
+    bool roomGiven = false;       // --view-room was given
+    double roomWidth = 0;         // feet, along x
+    double roomHeight = 0;        // feet, along y (up)
+    double roomDepth = 0;         // feet, along z
 };
 
 // "[ADDRESS:]PORT": a port from 0 to 65535, optionally after an IPv4 address, a host name

@@ -19,9 +19,10 @@ std::vector<std::string> messagesOf(const ViewBoard& board) {
 TEST(MessageCapture, WholeMessageLinesFromPieces) {
     ViewBoard board;
     MessageCapture capture(board);
-    const char* pieces[] = {"dev: INFO: DEVICE ", "TYPE           : IS-900 Series\r\n   1  tracker 1",
-                            "   0.1  0.2\n{\"cycle\":1}\ntrackhost: WARNING: careful\ntrackhost: ERR",
-                            "OR: failed\n", "half a line"};
+    const char* pieces[] = {
+        "dev: INFO: DEVICE ", "TYPE           : IS-900 Series\r\n   1  tracker 1",
+        "   0.1  0.2\n{\"cycle\":1}\ntrackhost: WARNING: careful\ntrackhost: ERR", "OR: failed\n",
+        "half a line"};
     for (const char* piece : pieces) capture.take(piece, std::strlen(piece));
     EXPECT_EQ(messagesOf(board), (std::vector<std::string>{
                                      "dev: INFO: DEVICE TYPE           : IS-900 Series",

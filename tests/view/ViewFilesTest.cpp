@@ -16,7 +16,8 @@ TEST(ViewFiles, ServesTheFolderAndNothingElse) {
     EXPECT_EQ(files.find("/index.html")->contentType, "text/html; charset=utf-8");
     ASSERT_NE(files.find("/js/view.js"), nullptr);
     EXPECT_EQ(files.find("/js/view.js")->contentType, "text/javascript; charset=utf-8");
-    for (const char* path : {"/.secret", "/js", "/js/", "/../secret.txt", "/secret.txt", "index.html"}) {
+    for (const char* path :
+         {"/.secret", "/js", "/js/", "/../secret.txt", "/secret.txt", "index.html"}) {
         SCOPED_TRACE(path);
         EXPECT_EQ(files.find(path), nullptr);
     }
@@ -35,9 +36,12 @@ TEST(ViewFiles, RefusesAFolderWithoutThePage) {
 
 TEST(ViewFiles, ContentTypes) {
     const std::pair<const char*, const char*> cases[] = {
-        {"a.css", "text/css; charset=utf-8"}, {"a.png", "image/png"},
-        {"a.svg", "image/svg+xml"},          {"a.json", "application/json"},
-        {"a.exe", "application/octet-stream"}, {"html", "application/octet-stream"},
+        {"a.css", "text/css; charset=utf-8"},
+        {"a.png", "image/png"},
+        {"a.svg", "image/svg+xml"},
+        {"a.json", "application/json"},
+        {"a.exe", "application/octet-stream"},
+        {"html", "application/octet-stream"},
     };
     for (const auto& c : cases) EXPECT_EQ(ViewFiles::contentTypeOf(c.first), c.second) << c.first;
 }

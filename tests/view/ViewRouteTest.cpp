@@ -51,8 +51,9 @@ TEST(ViewRoute, TargetsAndTheirPaths) {
         }
         EXPECT_FALSE(route.headOnly);
     }
-    EXPECT_EQ(routeRequest("GET", "/" + std::string(kMaxTargetLength, 'a'), "localhost", local).kind,
-              RouteKind::badTarget);
+    EXPECT_EQ(
+        routeRequest("GET", "/" + std::string(kMaxTargetLength, 'a'), "localhost", local).kind,
+        RouteKind::badTarget);
 }
 
 TEST(ViewRoute, ReadOnlyMethods) {
@@ -73,10 +74,12 @@ TEST(ViewRoute, HostNamesOfALocalView) {
         bool accepted;
     };
     const Case cases[] = {
-        {"127.0.0.1:8090", true},  {"127.0.0.1", true},         {"localhost:8090", true},
-        {"localhost", true},       {"[::1]:8090", true},        {"[::1]", true},
-        {"evil.example", false},   {"evil.example:8090", false}, {"127.0.0.1:8091", false},
-        {"", false},               {"127.0.0.1.evil:8090", false},
+        {"127.0.0.1:8090", true},       {"127.0.0.1", true},
+        {"localhost:8090", true},       {"localhost", true},
+        {"[::1]:8090", true},           {"[::1]", true},
+        {"evil.example", false},        {"evil.example:8090", false},
+        {"127.0.0.1:8091", false},      {"", false},
+        {"127.0.0.1.evil:8090", false},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.host);

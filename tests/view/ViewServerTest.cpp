@@ -27,7 +27,8 @@ class Client {
 public:
     explicit Client(uint16_t port, int receiveBuffer = 0) : socket(io) {
         socket.open(tcp::v4());
-        if (receiveBuffer > 0) socket.set_option(asio::socket_base::receive_buffer_size(receiveBuffer));
+        if (receiveBuffer > 0)
+            socket.set_option(asio::socket_base::receive_buffer_size(receiveBuffer));
         socket.connect(tcp::endpoint(asio::ip::make_address("127.0.0.1"), port));
     }
     void send(const std::string& text) {
@@ -66,7 +67,8 @@ private:
 };
 
 std::string get(const std::string& target, const std::string& extra = "") {
-    return "GET " + target + " HTTP/1.1\r\nHost: 127.0.0.1\r\n" + extra + "Connection: close\r\n\r\n";
+    return "GET " + target + " HTTP/1.1\r\nHost: 127.0.0.1\r\n" + extra +
+           "Connection: close\r\n\r\n";
 }
 
 class ViewServerTest : public ::testing::Test {
@@ -150,7 +152,8 @@ TEST_F(ViewServerTest, ReadOnly) {
     const std::string withBody = exchange(
         "GET / HTTP/1.1\r\nHost: 127.0.0.1\r\nContent-Length: 5\r\nConnection: close\r\n\r\nhello");
     EXPECT_EQ(withBody.compare(0, 12, "HTTP/1.1 400"), 0) << withBody;
-    const std::string head = exchange("HEAD / HTTP/1.1\r\nHost: 127.0.0.1\r\nConnection: close\r\n\r\n");
+    const std::string head =
+        exchange("HEAD / HTTP/1.1\r\nHost: 127.0.0.1\r\nConnection: close\r\n\r\n");
     EXPECT_EQ(head.compare(0, 15, "HTTP/1.1 200 OK"), 0) << head;
     EXPECT_NE(head.find("Content-Length: " + std::to_string(std::strlen(ViewTestFolder::index))),
               std::string::npos);
@@ -227,17 +230,20 @@ TEST_F(ViewServerTest, StreamsTheLatestRecords) {
     viewer.send(get("/events"));
     const std::string first = viewer.read(5000, "\"kind\":\"health\"");
     EXPECT_NE(first.find("Content-Type: text/event-stream"), std::string::npos);
-    EXPECT_NE(first.find("data: {\"kind\":\"setup\",\"device\":\"test-device\""), std::string::npos);
-    EXPECT_NE(first.find("data: {\"cycle\":1,\"kind\":\"tracker\",\"record\":1,"), std::string::npos);
+    EXPECT_NE(first.find("data: {\"kind\":\"setup\",\"device\":\"test-device\""),
+              std::string::npos);
+    EXPECT_NE(first.find("data: {\"cycle\":1,\"kind\":\"tracker\",\"record\":1,"),
+              std::string::npos);
     EXPECT_NE(first.find("\"x\":1.25000"), std::string::npos);
     record.x = encodePose(-2.5f);
     board.publishTracker(2, 1, record, 11000);
     board.endCycle(11000);
     const std::string later = viewer.read(5000, "\"x\":-2.50000");
-    EXPECT_NE(later.find("data: {\"cycle\":2,\"kind\":\"tracker\",\"record\":1,"), std::string::npos);
+    EXPECT_NE(later.find("data: {\"cycle\":2,\"kind\":\"tracker\",\"record\":1,"),
+              std::string::npos);
     board.addMessage("trackhost: INFO: a message");
-    EXPECT_NE(viewer.read(5000, "a message").find(
-                  "data: {\"kind\":\"message\",\"text\":\"trackhost: INFO: a message\"}"),
+    EXPECT_NE(viewer.read(5000, "a message")
+                  .find("data: {\"kind\":\"message\",\"text\":\"trackhost: INFO: a message\"}"),
               std::string::npos);
 }
 

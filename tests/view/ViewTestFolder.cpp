@@ -22,9 +22,9 @@ ViewTestFolder::ViewTestFolder() {
     static std::atomic<int> made{0};
     std::random_device random;
     const auto now = std::chrono::steady_clock::now().time_since_epoch().count();
-    const fs::path base = fs::temp_directory_path() /
-                          ("trackhost-view-test-" + std::to_string(random()) + "-" +
-                           std::to_string(now) + "-" + std::to_string(made++));
+    const fs::path base =
+        fs::temp_directory_path() / ("trackhost-view-test-" + std::to_string(random()) + "-" +
+                                     std::to_string(now) + "-" + std::to_string(made++));
     root = base.generic_string();
     fs::remove_all(base);
     write(base / "view" / "index.html", index);
