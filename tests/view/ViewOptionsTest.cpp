@@ -79,7 +79,8 @@ TEST(ViewOptions, RefusedWithTheirReason) {
         {{"--view", "--view-room"}, room},
         {{"--view-room", "10,8,10", "a.cfg"},
          "--view-room draws the room in the view; give --view as well."},
-        {{"--check", "--view", "a.cfg"}, "--check runs no cycles to view; leave out --view."},
+        {{"--check", "--view", "a.cfg"},
+         "--check only checks the configuration; leave out --view."},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.words[0] + std::string(" ") + c.words[1]);
