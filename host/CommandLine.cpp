@@ -325,7 +325,7 @@ plug-in or the simulator cannot be loaded; 130 interrupted before the data cycle
 
 Examples (from the installed folder):
   trackhost --sim examples/scenarios/is900-cave-wand.txt examples/is900-cave-wand.cfg --cycles 20
-  trackhost --sim examples/scenarios/is900-cave-wand.txt examples/is900-cave-wand.cfg --view --format none
+  trackhost --sim examples/scenarios/is900-cave-wand.txt examples/is900-cave-wand.cfg --view --format none --seconds 20
   trackhost --check --sim examples/scenarios/icube2-head.txt examples/icube2-head.cfg
   trackhost --sim examples/scenarios/is900-cave-wand.txt examples/is900-cave-wand.cfg --seconds 2 --format csv --output run.csv
   trackhost --record session.isdrec --sim examples/scenarios/is900-cave-wand.txt examples/is900-cave-wand.cfg --seconds 2

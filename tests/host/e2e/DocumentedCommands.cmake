@@ -44,6 +44,9 @@ endforeach()
 foreach(command ${commands})
   string(STRIP "${command}" command)
   string(REGEX REPLACE "^(\\./)?trackhost " "" words "${command}")
+  # The live view's port belongs to the machine, where another run may hold it: the
+  # command listens on a free port instead (--view 0), and otherwise runs as shown.
+  string(REGEX REPLACE "--view( [0-9a-z.:]+)?( |$)" "--view 0\\2" words "${words}")
   separate_arguments(arguments UNIX_COMMAND "${words}")
   # An example's configuration goes with its own scenario, or with a recording (--replay),
   # which the commands shown make of that scenario first.
