@@ -18,6 +18,10 @@ want_win32=1
 [ "${TRACK_NO_WIN32:-0}" = 1 ] && want_win32=0
 
 for p in "${native_pkgs[@]}" "${extra_pkgs[@]}"; do have "$p" || missing+=("$p"); done
+# Debian's nodejs comes without npm, which is its own package there; a Node.js that brings
+# its own npm (as NodeSource's does) conflicts with that package, so it is asked for only
+# when no npm is found.
+command -v npm >/dev/null || have npm || missing+=(npm)
 if [ "$want_win32" = 1 ]; then
   for p in "${win32_pkgs[@]}"; do have "$p" || missing+=("$p"); done
 fi
