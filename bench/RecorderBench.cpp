@@ -20,7 +20,7 @@
 #include <thread>
 #include <vector>
 
-#include "driver/vendor/IsdApi.h"
+#include "driver/unitclient/IsdApi.h"
 #include "platform/Platform.h"
 #include "tests/support/SimulatorHandle.h"
 

@@ -5,7 +5,7 @@
 
 #include <cstdint>
 
-#include "driver/vendor/IsdApi.h"
+#include "driver/unitclient/IsdApi.h"
 #include "frame/CBase.h"
 #include "frame/ConData.h"
 #include "frame/DeviceInitInfo.h"

@@ -4,7 +4,7 @@
 #include <iostream>
 
 #include "driver/VADizav.h"
-#include "driver/vendor/StationDecoder.h"
+#include "driver/unitclient/StationDecoder.h"
 #include "platform/Platform.h"
 #include "tracker/CTraCommonH.h"
 

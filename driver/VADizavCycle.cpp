@@ -7,7 +7,7 @@
 #include "controller/CConCommonH.h"
 #include "controller/ControllerRecord.h"
 #include "driver/VADizav.h"
-#include "driver/vendor/StationDecoder.h"
+#include "driver/unitclient/StationDecoder.h"
 #include "frame/CDataStorage.h"
 #include "frame/ChangeMask.h"
 #include "platform/Platform.h"

@@ -7,7 +7,7 @@
 
 #include "controller/CConCommonH.h"
 #include "driver/VADizav.h"
-#include "driver/vendor/VendorLibrary.h"
+#include "driver/unitclient/VendorLibrary.h"
 #include "frame/CConfigH.h"
 #include "frame/CDataStorage.h"
 #include "frame/HeapString.h"

@@ -1,5 +1,5 @@
 // One station's sample as the tracking unit delivered it, decoded from the vendor's data
-// block (driver/vendor/StationDecoder.h) before any rule of the device is applied.
+// block (driver/unitclient/StationDecoder.h) before any rule of the device is applied.
 #pragma once
 
 #include <cstdint>

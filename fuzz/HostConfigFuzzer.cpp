@@ -8,7 +8,7 @@
 #include <sstream>
 #include <string>
 
-#include "host/ConfigFileReader.h"
+#include "trackhost/ConfigFileReader.h"
 
 namespace {
 

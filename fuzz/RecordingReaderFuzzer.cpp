@@ -12,7 +12,7 @@
 #include <string>
 #include <vector>
 
-#include "driver/vendor/IsdApi.h"
+#include "driver/unitclient/IsdApi.h"
 #include "recording/FrameEncoder.h"
 #include "recording/RecordingReader.h"
 #include "sim/Replay.h"

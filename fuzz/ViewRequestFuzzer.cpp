@@ -10,7 +10,7 @@
 #include <cstdlib>
 #include <string>
 
-#include "host/view/ViewRoute.h"
+#include "trackhost/view/ViewRoute.h"
 
 namespace {
 

@@ -78,13 +78,13 @@ wait
 # The code each target is about, whose coverage the summary shows.
 measured_sources() {
   case $1 in
-    fuzz_driver_init) ls driver/*.cpp driver/vendor/*.cpp ;;
+    fuzz_driver_init) ls driver/*.cpp driver/unitclient/*.cpp ;;
     fuzz_tracker_options) echo tracker/TrackerOptionParser.cpp ;;
     fuzz_controller_options) echo controller/ControllerOptionParser.cpp ;;
-    fuzz_host_config) echo host/ConfigFileReader.cpp host/OptionLineSplitter.cpp host/HostConfig.cpp ;;
+    fuzz_host_config) echo trackhost/ConfigFileReader.cpp trackhost/OptionLineSplitter.cpp trackhost/HostConfig.cpp ;;
     fuzz_sim_scenario) echo sim/Scenario.cpp ;;
     fuzz_recording_reader) echo recording/RecordingReader.cpp sim/Replay.cpp ;;
-    fuzz_view_request) echo host/view/ViewRoute.cpp ;;
+    fuzz_view_request) echo trackhost/view/ViewRoute.cpp ;;
   esac
 }
 

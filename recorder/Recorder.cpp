@@ -3,8 +3,8 @@
 #include <iostream>
 #include <thread>
 
-#include "driver/vendor/EntryPointLookup.h"
-#include "driver/vendor/IsdApi.h"
+#include "driver/unitclient/EntryPointLookup.h"
+#include "driver/unitclient/IsdApi.h"
 
 namespace recorder {
 

@@ -4,7 +4,7 @@
 // Nothing may leave them as an exception.
 #include <cstring>
 
-#include "driver/vendor/IsdApi.h"
+#include "driver/unitclient/IsdApi.h"
 #include "recorder/Recorder.h"
 
 using recorder::Recorder;

@@ -3,7 +3,7 @@
 #include <chrono>
 #include <thread>
 
-#include "driver/vendor/IsdApi.h"
+#include "driver/unitclient/IsdApi.h"
 #include "recording/FrameEncoder.h"
 
 namespace recorder {

@@ -17,7 +17,7 @@
 #include <string>
 #include <vector>
 
-#include "driver/vendor/IsdEntryPoints.h"
+#include "driver/unitclient/IsdEntryPoints.h"
 
 namespace recording {
 
@@ -43,7 +43,7 @@ constexpr uint32_t kMaxRecordSize = 65536;          // a script or an auxiliary 
 constexpr uint32_t kMaxFrameEntryBytes = 1u << 24;  // 16 MiB of entries in one frame
 
 // The kind of an entry that records a vendor call: the index of its entry point in the
-// vendor's list (driver/vendor/IsdEntryPoints.h), kOpenTracker to kGetSystemHardwareInfo.
+// vendor's list (driver/unitclient/IsdEntryPoints.h), kOpenTracker to kGetSystemHardwareInfo.
 enum Call : uint8_t {
 #define RECORDING_CALL_KIND(Name, method, forward, parameters, arguments) k##Name,
     ISD_ENTRY_POINTS(RECORDING_CALL_KIND)

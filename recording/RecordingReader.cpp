@@ -6,7 +6,7 @@
 #include <fstream>
 #include <iterator>
 
-#include "driver/vendor/IsdApi.h"
+#include "driver/unitclient/IsdApi.h"
 
 namespace recording {
 

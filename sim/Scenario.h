@@ -7,7 +7,7 @@
 #include <string>
 #include <vector>
 
-#include "driver/vendor/IsdApi.h"
+#include "driver/unitclient/IsdApi.h"
 
 namespace isdsim {
 

@@ -1,6 +1,6 @@
 // Control interface of the tracker-unit simulator (libisense.so / isense.dll).
 //
-// Beside the twenty ISD_ entry points of driver/vendor/IsdApi.h the simulator exports the
+// Beside the twenty ISD_ entry points of driver/unitclient/IsdApi.h the simulator exports the
 // isdsim_ functions below. A test loads the simulator by its path (tests/support does
 // that), resolves these functions with the platform's symbol look-up, and then drives the
 // simulated units while the code under test reaches the same module through the vendor

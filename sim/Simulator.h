@@ -8,7 +8,7 @@
 #include <mutex>
 #include <string>
 
-#include "driver/vendor/IsdEntryPoints.h"
+#include "driver/unitclient/IsdEntryPoints.h"
 
 #include "sim/Journal.h"
 #include "sim/Scenario.h"

@@ -1,7 +1,7 @@
 // The twenty vendor entry points of the simulator. Nothing may leave them as an exception:
 // a failure inside (memory running out) gives the result 0. Their convention is cdecl, or
-// stdcall in the simulator's test builds (TRACK_ISD_CALL, driver/vendor/IsdApi.h).
-#include "driver/vendor/IsdApi.h"
+// stdcall in the simulator's test builds (TRACK_ISD_CALL, driver/unitclient/IsdApi.h).
+#include "driver/unitclient/IsdApi.h"
 #include "sim/Simulator.h"
 
 using isdsim::Simulator;

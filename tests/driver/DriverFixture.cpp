@@ -2,7 +2,7 @@
 
 #include <memory>
 
-#include "driver/vendor/VendorLibrary.h"
+#include "driver/unitclient/VendorLibrary.h"
 #include "frame/FixedPoint.h"
 
 namespace drivertest {

@@ -2,7 +2,7 @@
 // discovery, the settings and the room reserved in the host's storages.
 #include <algorithm>
 
-#include "driver/vendor/IsdApi.h"
+#include "driver/unitclient/IsdApi.h"
 #include "tests/driver/DriverFixture.h"
 
 namespace drivertest {

@@ -4,8 +4,8 @@
 // journal, so it allocates nothing itself.
 #include <cstring>
 
-#include "driver/vendor/IsdApi.h"
-#include "driver/vendor/VendorLibrary.h"
+#include "driver/unitclient/IsdApi.h"
+#include "driver/unitclient/VendorLibrary.h"
 
 namespace {
 

@@ -3,7 +3,7 @@
 // afresh, and stop after it stays safe.
 #include <cstring>
 
-#include "driver/vendor/VendorLibrary.h"
+#include "driver/unitclient/VendorLibrary.h"
 #include "platform/Platform.h"
 #include "tests/driver/DriverFixture.h"
 

@@ -4,8 +4,8 @@
 
 #include <cstring>
 
-#include "driver/vendor/IsdApi.h"
-#include "driver/vendor/StationDecoder.h"
+#include "driver/unitclient/IsdApi.h"
+#include "driver/unitclient/StationDecoder.h"
 
 namespace {
 

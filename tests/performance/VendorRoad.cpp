@@ -4,7 +4,7 @@
 #include <cstring>
 #include <vector>
 
-#include "driver/vendor/VendorLibrary.h"
+#include "driver/unitclient/VendorLibrary.h"
 #include "platform/Platform.h"
 
 namespace perf {

@@ -10,7 +10,7 @@
 
 #include <cstdint>
 
-#include "driver/vendor/IsdApi.h"
+#include "driver/unitclient/IsdApi.h"
 
 namespace perf {
 

@@ -5,7 +5,7 @@
 #include <cstring>
 
 #include "driver/PluginEntry.h"
-#include "driver/vendor/VendorLibrary.h"
+#include "driver/unitclient/VendorLibrary.h"
 #include "frame/CBase.h"
 #include "platform/Platform.h"
 #include "tests/support/ConfigTable.h"

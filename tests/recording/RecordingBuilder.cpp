@@ -1,6 +1,6 @@
 #include "tests/recording/RecordingBuilder.h"
 
-#include "driver/vendor/IsdApi.h"
+#include "driver/unitclient/IsdApi.h"
 #include "recording/FrameEncoder.h"
 
 namespace rectest {

@@ -8,7 +8,7 @@
 #include <functional>
 #include <string>
 
-#include "driver/vendor/IsdApi.h"
+#include "driver/unitclient/IsdApi.h"
 #include "recording/RecordingReader.h"
 #include "tests/recording/RecordingBuilder.h"
 

@@ -10,7 +10,7 @@
 #include <thread>
 #include <vector>
 
-#include "driver/vendor/IsdApi.h"
+#include "driver/unitclient/IsdApi.h"
 #include "platform/Platform.h"
 #include "recorder/RecordingSession.h"
 #include "recording/RecordingReader.h"

@@ -11,7 +11,7 @@
 #include <thread>
 
 #include "driver/PluginEntry.h"
-#include "driver/vendor/VendorLibrary.h"
+#include "driver/unitclient/VendorLibrary.h"
 #include "frame/CBase.h"
 #include "platform/Platform.h"
 #include "recording/RecordingReader.h"

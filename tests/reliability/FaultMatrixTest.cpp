@@ -9,7 +9,7 @@
 #include <string>
 #include <vector>
 
-#include "driver/vendor/VendorLibrary.h"
+#include "driver/unitclient/VendorLibrary.h"
 #include "tests/reliability/ReliabilityDevice.h"
 #include "tests/reliability/ReliabilityHost.h"
 #include "tests/support/SteppingClock.h"

@@ -8,7 +8,7 @@
 #include <ostream>
 #include <string>
 
-#include "driver/vendor/IsdApi.h"
+#include "driver/unitclient/IsdApi.h"
 #include "tests/support/SimulatorHandle.h"
 
 namespace {

@@ -18,8 +18,8 @@
 #include <vector>
 
 #include "driver/PluginEntry.h"
-#include "driver/vendor/IsdApi.h"
-#include "driver/vendor/VendorLibrary.h"
+#include "driver/unitclient/IsdApi.h"
+#include "driver/unitclient/VendorLibrary.h"
 #include "platform/ByteOrder.h"
 #include "platform/Platform.h"
 #include "tests/reliability/ReliabilityDevice.h"

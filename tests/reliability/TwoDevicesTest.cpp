@@ -11,8 +11,8 @@
 #include <string>
 #include <vector>
 
-#include "driver/vendor/IsdApi.h"
-#include "driver/vendor/VendorLibrary.h"
+#include "driver/unitclient/IsdApi.h"
+#include "driver/unitclient/VendorLibrary.h"
 #include "tests/reliability/ReliabilityDevice.h"
 #include "tests/reliability/ReliabilityHost.h"
 

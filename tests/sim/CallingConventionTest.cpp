@@ -11,9 +11,9 @@
 #include <vector>
 
 #include "driver/PluginEntry.h"
-#include "driver/vendor/EntryPointLookup.h"
-#include "driver/vendor/IsdApi.h"
-#include "driver/vendor/VendorLibrary.h"
+#include "driver/unitclient/EntryPointLookup.h"
+#include "driver/unitclient/IsdApi.h"
+#include "driver/unitclient/VendorLibrary.h"
 #include "frame/CBase.h"
 #include "platform/LibraryCall.h"
 #include "tests/support/ConfigTable.h"

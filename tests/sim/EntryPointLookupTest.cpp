@@ -5,9 +5,9 @@
 #include <string>
 #include <vector>
 
-#include "driver/vendor/EntryPointLookup.h"
-#include "driver/vendor/IsdApi.h"
-#include "driver/vendor/VendorLibrary.h"
+#include "driver/unitclient/EntryPointLookup.h"
+#include "driver/unitclient/IsdApi.h"
+#include "driver/unitclient/VendorLibrary.h"
 
 namespace {
 

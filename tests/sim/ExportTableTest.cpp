@@ -5,7 +5,7 @@
 
 #include <set>
 
-#include "driver/vendor/IsdApi.h"
+#include "driver/unitclient/IsdApi.h"
 #include "platform/Platform.h"
 
 #if !defined(TRACK_EXPORT_MODULE_PATH) || !defined(TRACK_EXPORT_SUITE)

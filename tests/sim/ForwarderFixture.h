@@ -9,9 +9,9 @@
 #include <set>
 #include <string>
 
-#include "driver/vendor/EntryPointLookup.h"
-#include "driver/vendor/IsdApi.h"
-#include "driver/vendor/VendorLibrary.h"
+#include "driver/unitclient/EntryPointLookup.h"
+#include "driver/unitclient/IsdApi.h"
+#include "driver/unitclient/VendorLibrary.h"
 #include "tests/support/SimulatorHandle.h"
 
 namespace simtest {

@@ -2,8 +2,8 @@
 // on the search path, so the first open fails cleanly.
 #include <gtest/gtest.h>
 
-#include "driver/vendor/IsdApi.h"
-#include "driver/vendor/VendorLibrary.h"
+#include "driver/unitclient/IsdApi.h"
+#include "driver/unitclient/VendorLibrary.h"
 
 namespace {
 

@@ -5,7 +5,7 @@
 
 #include <cstring>
 
-#include "driver/vendor/IsdApi.h"
+#include "driver/unitclient/IsdApi.h"
 #include "tests/support/SimulatorHandle.h"
 
 #ifndef TRACK_PLUGIN_PATH

@@ -1,5 +1,5 @@
 // Test support: loads the built tracker-unit simulator (sim/) by its path and reaches its
-// control interface (sim/SimControl.h) and its vendor entry points (driver/vendor/IsdApi.h).
+// control interface (sim/SimControl.h) and its vendor entry points (driver/unitclient/IsdApi.h).
 //
 // Typical use in a test of the driver:
 //
@@ -20,7 +20,7 @@
 #include <string>
 #include <vector>
 
-#include "driver/vendor/IsdApi.h"
+#include "driver/unitclient/IsdApi.h"
 #include "platform/Platform.h"
 #include "sim/SimControl.h"
 

@@ -17,7 +17,7 @@ cos a cos e) and the y row of C gives (cos e sin r, cos e cos r).
 
 Degrees and radians are converted with the device's single-precision constants
 0.01745329 and 57.295776 (both one unit in the last place below the exact values).
-Run: python3 derive_pose_case.py (tests/host/e2e/check_expected_records.py imports
+Run: python3 derive_pose_case.py (tests/trackhost/e2e/check_expected_records.py imports
 host_pose for the end-to-end records).
 """
 import math

@@ -6,7 +6,7 @@
 #include <cstring>
 #include <iostream>
 
-#include "host/view/MessageCapture.h"
+#include "trackhost/view/MessageCapture.h"
 
 namespace {
 

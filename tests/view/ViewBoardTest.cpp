@@ -5,7 +5,7 @@
 #include <memory>
 
 #include "frame/FixedPoint.h"
-#include "host/view/ViewBoard.h"
+#include "trackhost/view/ViewBoard.h"
 
 namespace {
 

@@ -5,8 +5,8 @@
 #include <sstream>
 
 #include "frame/FixedPoint.h"
-#include "host/RecordWriter.h"
-#include "host/view/ViewEvents.h"
+#include "trackhost/RecordWriter.h"
+#include "trackhost/view/ViewEvents.h"
 
 namespace {
 

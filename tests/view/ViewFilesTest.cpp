@@ -2,7 +2,7 @@
 #include <gtest/gtest.h>
 
 #include "ViewTestFolder.h"
-#include "host/view/ViewFiles.h"
+#include "trackhost/view/ViewFiles.h"
 
 namespace {
 

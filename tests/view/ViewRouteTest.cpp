@@ -2,7 +2,7 @@
 // only local Host names while the view is local.
 #include <gtest/gtest.h>
 
-#include "host/view/ViewRoute.h"
+#include "trackhost/view/ViewRoute.h"
 
 namespace {
 

@@ -14,7 +14,7 @@
 
 #include "ViewTestFolder.h"
 #include "frame/FixedPoint.h"
-#include "host/view/ViewServer.h"
+#include "trackhost/view/ViewServer.h"
 
 namespace {
 

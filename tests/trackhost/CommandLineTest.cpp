@@ -1,0 +1,151 @@
+// trackhost's command line: what each option sets, and what is refused.
+#include <gtest/gtest.h>
+
+#include <string>
+#include <vector>
+
+#include "trackhost/CommandLine.h"
+
+namespace {
+
+CommandLine parse(std::vector<const char*> words) {
+    words.insert(words.begin(), "trackhost");
+    return parseCommandLine(static_cast<int>(words.size()), words.data());
+}
+
+TEST(CommandLine, SimulatorScenarioAndConfigurationInEitherPlace) {
+    struct SimCase {
+        std::vector<const char*> words;
+        bool simulator;
+        const char* scenario;
+        const char* config;
+    };
+    const SimCase cases[] = {
+        {{"a.cfg"}, false, "", "a.cfg"},
+        {{"--sim", "a.cfg"}, true, "", "a.cfg"},
+        {{"--sim", "a.cfg", "--cycles", "3"}, true, "", "a.cfg"},
+        {{"--sim", "unit.scn", "a.cfg"}, true, "unit.scn", "a.cfg"},
+        {{"a.cfg", "--sim", "--cycles", "3"}, true, "", "a.cfg"},
+        {{"--sim=unit.scn", "a.cfg"}, true, "unit.scn", "a.cfg"},
+        {{"--cycles", "3", "--sim", "unit.scn", "a.cfg", "--plain"}, true, "unit.scn", "a.cfg"},
+        {{"--", "--odd-name.cfg"}, false, "", "--odd-name.cfg"},
+    };
+    for (const SimCase& c : cases) {
+        const CommandLine line = parse(c.words);
+        SCOPED_TRACE(c.words.size() > 1 ? c.words[1] : c.words[0]);
+        ASSERT_EQ(line.error, "");
+        EXPECT_EQ(line.options.simulator, c.simulator);
+        EXPECT_EQ(line.options.scenario, c.scenario);
+        EXPECT_EQ(line.options.configPath, c.config);
+    }
+}
+
+TEST(CommandLine, ValuesOfEveryOption) {
+    const CommandLine line = parse({"--plugin",
+                                    "my/plugin.so",
+                                    "--cycles=20",
+                                    "--seconds",
+                                    "2.5",
+                                    "--format",
+                                    "jsonl",
+                                    "--output",
+                                    "run.jsonl",
+                                    "--progress-every",
+                                    "0",
+                                    "--health-every=1",
+                                    "--debug",
+                                    "3",
+                                    "--debug-threshold",
+                                    "5",
+                                    "--no-date",
+                                    "--no-thread-id",
+                                    "--existing-records",
+                                    "2,1",
+                                    "x.cfg"});
+    ASSERT_EQ(line.error, "");
+    const HostOptions& o = line.options;
+    EXPECT_EQ(o.pluginPath, "my/plugin.so");
+    EXPECT_EQ(o.cycles, 20u);
+    EXPECT_DOUBLE_EQ(o.seconds, 2.5);
+    EXPECT_EQ(o.format, RecordFormat::jsonl);
+    EXPECT_EQ(o.outputPath, "run.jsonl");
+    EXPECT_DOUBLE_EQ(o.progressEvery, 0.0);
+    EXPECT_DOUBLE_EQ(o.healthEvery, 1.0);
+    EXPECT_EQ(o.printer.debugLevel, 3);
+    EXPECT_EQ(o.printer.debugThreshold, 5);
+    EXPECT_FALSE(o.printer.showDate);
+    EXPECT_TRUE(o.printer.showTime);
+    EXPECT_FALSE(o.printer.showThreadId);
+    EXPECT_EQ(o.trackersBefore, 2u);
+    EXPECT_EQ(o.controllersBefore, 1u);
+    EXPECT_FALSE(o.usesSimulator());
+}
+
+TEST(CommandLine, CheckUsesTheSimulatorUnlessToldOtherwise) {
+    EXPECT_TRUE(parse({"--check", "a.cfg"}).options.usesSimulator());
+    EXPECT_FALSE(parse({"--check", "--no-sim", "a.cfg"}).options.usesSimulator());
+    const CommandLine plain = parse({"--plain", "a.cfg"});
+    EXPECT_FALSE(plain.options.printer.showDate || plain.options.printer.showTime ||
+                 plain.options.printer.showThreadId);
+}
+
+TEST(CommandLine, RefusesWithAReason) {
+    const std::pair<std::vector<const char*>, const char*> cases[] = {
+        {{}, "no configuration file given; see trackhost --help."},
+        {{"a.cfg", "b.cfg"},
+         "one configuration file at a time, but \"a.cfg\" and \"b.cfg\" were given."},
+        {{"--cycles", "0", "a.cfg"}, "--cycles needs a number of cycles, 1 or more."},
+        {{"--cycles", "-3", "a.cfg"}, "--cycles needs a number of cycles, 1 or more."},
+        {{"--cycles", "3x", "a.cfg"}, "--cycles needs a number of cycles, 1 or more."},
+        {{"a.cfg", "--cycles"}, "--cycles needs a number of cycles, 1 or more."},
+        {{"--seconds", "inf", "a.cfg"}, "--seconds needs a duration in seconds, such as 5 or 0.5."},
+        {{"--cycles", "99999999999999999999", "a.cfg"},
+         "--cycles 99999999999999999999 is too large; the most is 18446744073709551615."},
+        {{"--format", "xml", "a.cfg"}, "--format needs one of live, table, csv, jsonl or none."},
+        {{"--check", "--output", "run.csv", "a.cfg"},
+         "--check writes no records; leave out --output."},
+        {{"--existing-records", "33,0", "a.cfg"},
+         "--existing-records needs two counts from 0 to 32, such as 2,1."},
+        {{"--existing-records", "2", "a.cfg"},
+         "--existing-records needs two counts from 0 to 32, such as 2,1."},
+        {{"--debug", "high", "a.cfg"},
+         "--debug needs a debug level, such as 1 (0 turns DEBUG lines off)."},
+        {{"--check", "--cycles", "2", "a.cfg"},
+         "--check runs no cycles; leave out --cycles and --seconds."},
+        {{"--sim", "--no-sim", "a.cfg"}, "--sim and --no-sim contradict each other."},
+        {{"--check=yes", "a.cfg"}, "unknown option \"--check=yes\"; see trackhost --help."},
+        {{"--frobnicate", "a.cfg"}, "unknown option \"--frobnicate\"; see trackhost --help."},
+    };
+    for (const auto& [words, expected] : cases) {
+        SCOPED_TRACE(expected);
+        EXPECT_EQ(parse(words).error, expected);
+    }
+}
+
+TEST(CommandLine, HelpWinsOverEverythingElse) {
+    const CommandLine line = parse({"--help"});
+    EXPECT_TRUE(line.help);
+    EXPECT_EQ(line.error, "");
+    EXPECT_NE(helpText().find("Usage: trackhost [OPTIONS] CONFIG"), std::string::npos);
+    // -h is the short form, also beside words that would be refused.
+    for (const std::vector<const char*>& words :
+         {std::vector<const char*>{"-h"}, std::vector<const char*>{"a.cfg", "-h", "b.cfg"}}) {
+        const CommandLine shortForm = parse(words);
+        EXPECT_TRUE(shortForm.help);
+        EXPECT_EQ(shortForm.error, "");
+        EXPECT_EQ(shortForm.options.configPath, "");
+    }
+}
+
+TEST(CommandLine, FormatGivenOrLeftToTheTerminal) {
+    const CommandLine left = parse({"a.cfg"});
+    EXPECT_FALSE(left.options.formatGiven);
+    const CommandLine live = parse({"--format", "live", "a.cfg"});
+    EXPECT_TRUE(live.options.formatGiven);
+    EXPECT_EQ(live.options.format, RecordFormat::live);
+    const CommandLine table = parse({"--format=table", "a.cfg"});
+    EXPECT_TRUE(table.options.formatGiven);
+    EXPECT_EQ(table.options.format, RecordFormat::table);
+}
+
+}  // namespace

@@ -1,0 +1,39 @@
+#include "trackhost/ErrorLineWatch.h"
+
+#include <iostream>
+#include <string>
+
+#include "platform/Platform.h"
+
+bool ErrorLineWatch::start() {
+    std::cout.flush();
+    if (!platform::pipeStandardOutput(original, reader)) return false;
+    passer = std::thread([this] { pass(); });
+    return true;
+}
+
+void ErrorLineWatch::finish() {
+    if (original == nullptr) return;
+    std::cout.flush();
+    platform::restoreStandardOutput(original);
+    if (passer.joinable()) passer.join();
+    std::fclose(reader);
+    std::fflush(original);
+    std::fclose(original);
+    original = reader = nullptr;
+}
+
+void ErrorLineWatch::pass() {
+    char piece[1024];
+    std::string line;
+    while (std::fgets(piece, sizeof piece, reader) != nullptr) {
+        std::fputs(piece, original);
+        line += piece;
+        if (line.empty() || line.back() != '\n') continue;
+        std::fflush(original);
+        if (line.find(": ERROR: ") != std::string::npos) ++errors;
+        line.clear();
+    }
+    if (line.find(": ERROR: ") != std::string::npos) ++errors;
+    std::fflush(original);
+}

@@ -1,0 +1,28 @@
+#include "trackhost/LibraryFile.h"
+
+#include <filesystem>
+#include <system_error>
+
+platform::LibraryHandle loadLibraryFile(const std::string& path, std::string& error) {
+    std::error_code code;
+    if (!std::filesystem::is_regular_file(path, code)) {
+        error = "there is no file \"" + path + "\".";
+        return nullptr;
+    }
+    platform::LibraryHandle library = platform::loadLibrary(path.c_str());
+    if (library == nullptr) {
+        std::string reason = platform::lastLibraryErrorText();
+        while (!reason.empty() && (reason.back() == '\n' || reason.back() == '\r')) {
+            reason.pop_back();
+        }
+        error = "\"" + path + "\" cannot be loaded (" + reason +
+                "); is it a library built for this system?";
+    }
+    return library;
+}
+
+std::string executableFolder() {
+    const std::string path = platform::executablePath();
+    const size_t last = path.rfind(platform::pathSeparator());
+    return last == std::string::npos ? std::string() : path.substr(0, last + 1);
+}

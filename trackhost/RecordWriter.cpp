@@ -1,0 +1,150 @@
+#include "trackhost/RecordWriter.h"
+
+#include <algorithm>
+#include <cstdio>
+#include <string>
+#include <vector>
+
+#include "frame/FixedPoint.h"
+
+namespace {
+
+// One number in printf notation; the formats used here need far less than the buffer.
+std::string number(const char* format, double value) {
+    char buffer[64];
+    std::snprintf(buffer, sizeof buffer, format, value);
+    return buffer;
+}
+
+uint32_t counted(uint32_t word) {
+    // A count from the record, bounded by what the record can hold.
+    return std::min<uint32_t>(static_cast<uint32_t>(fromNetworkWord(word)), 32u);
+}
+
+std::vector<float> valuators(const ConData& data) {
+    std::vector<float> values;
+    const uint32_t count = counted(data.valuatorCount);
+    for (uint32_t k = 0; k < count; ++k) values.push_back(decodeValuator(data.valuators[k]));
+    return values;
+}
+
+// Numbers of the pressed buttons among the record's buttonCount, in order.
+std::vector<uint32_t> pressedButtons(const ConData& data) {
+    std::vector<uint32_t> pressed;
+    const uint32_t count = std::min(counted(data.buttonCount), data.buttonBytes * 8);
+    for (uint32_t n = 1; n <= count; ++n) {
+        if ((data.buttons[(n - 1) / 8] >> ((n - 1) % 8)) & 1u) pressed.push_back(n);
+    }
+    return pressed;
+}
+
+std::string timeStamp(uint32_t seconds, uint32_t microseconds) {
+    char buffer[32];
+    std::snprintf(buffer, sizeof buffer, "%u.%06u", static_cast<unsigned>(fromNetworkWord(seconds)),
+                  static_cast<unsigned>(fromNetworkWord(microseconds)));
+    return buffer;
+}
+
+template <typename T, typename Format>
+std::string joined(const std::vector<T>& values, const char* separator, Format format) {
+    std::string text;
+    for (size_t i = 0; i < values.size(); ++i) {
+        if (i > 0) text += separator;
+        text += format(values[i]);
+    }
+    return text;
+}
+
+std::string valuatorText(float value) { return number("%.3f", value); }
+std::string buttonText(uint32_t n) { return std::to_string(n); }
+
+constexpr const char* kTableColumns = "%6s  %-14s%10s%10s%10s%12s%11s%11s";
+constexpr const char* kTableTracker = "%6s  %-14s%10.4f%10.4f%10.4f%12.3f%11.3f%11.3f";
+
+}  // namespace
+
+bool parseRecordFormat(const std::string& text, RecordFormat& format) {
+    if (text == "table") format = RecordFormat::table;
+    else if (text == "csv") format = RecordFormat::csv;
+    else if (text == "jsonl") format = RecordFormat::jsonl;
+    else if (text == "none") format = RecordFormat::none;
+    else if (text == "live") format = RecordFormat::live;
+    else return false;
+    return true;
+}
+
+void RecordWriter::writeHeader() {
+    if (format == RecordFormat::table) {
+        char line[160];
+        std::snprintf(line, sizeof line, kTableColumns, "cycle", "record", "x (ft)", "y (ft)",
+                      "z (ft)", "azim (deg)", "elev (deg)", "roll (deg)");
+        out << line << '\n';
+    } else if (format == RecordFormat::csv) {
+        out << "cycle,kind,record,time,x,y,z,azim,elev,roll,valuators,buttons\n";
+    }
+}
+
+void RecordWriter::writeTracker(uint64_t cycle, uint32_t record, const TraData& data) {
+    switch (format) {
+    case RecordFormat::table: {
+        char line[160];
+        const std::string label = "tracker " + std::to_string(record);
+        std::snprintf(line, sizeof line, kTableTracker, std::to_string(cycle).c_str(),
+                      label.c_str(), data.getX(), data.getY(), data.getZ(), data.getAzim(),
+                      data.getElev(), data.getRoll());
+        out << line << '\n';
+        break;
+    }
+    case RecordFormat::csv:
+        out << cycle << ",tracker," << record << ',' << timeStamp(data.seconds, data.microseconds)
+            << ',' << number("%.5f", data.getX()) << ',' << number("%.5f", data.getY()) << ','
+            << number("%.5f", data.getZ()) << ',' << number("%.5f", data.getAzim()) << ','
+            << number("%.5f", data.getElev()) << ',' << number("%.5f", data.getRoll()) << ",,\n";
+        break;
+    case RecordFormat::jsonl:
+        out << "{\"cycle\":" << cycle << ",\"kind\":\"tracker\",\"record\":" << record
+            << ",\"time\":" << timeStamp(data.seconds, data.microseconds)
+            << ",\"x\":" << number("%.5f", data.getX()) << ",\"y\":" << number("%.5f", data.getY())
+            << ",\"z\":" << number("%.5f", data.getZ())
+            << ",\"azim\":" << number("%.5f", data.getAzim())
+            << ",\"elev\":" << number("%.5f", data.getElev())
+            << ",\"roll\":" << number("%.5f", data.getRoll()) << "}\n";
+        break;
+    case RecordFormat::none:
+    case RecordFormat::live:
+        break;
+    }
+}
+
+void RecordWriter::writeController(uint64_t cycle, uint32_t record, const ConData& data) {
+    const std::vector<float> values = valuators(data);
+    const std::vector<uint32_t> pressed = pressedButtons(data);
+    switch (format) {
+    case RecordFormat::table: {
+        char start[64];
+        const std::string label = "controller " + std::to_string(record);
+        std::snprintf(start, sizeof start, "%6s  %-14s", std::to_string(cycle).c_str(),
+                      label.c_str());
+        out << start << "valuators"
+            << (values.empty() ? std::string(" none")
+                               : joined(values, "", [](float v) { return number("%8.3f", v); }))
+            << "   buttons "
+            << (pressed.empty() ? std::string("none") : joined(pressed, " ", buttonText)) << '\n';
+        break;
+    }
+    case RecordFormat::csv:
+        out << cycle << ",controller," << record << ','
+            << timeStamp(data.seconds, data.microseconds) << ",,,,,,,"
+            << joined(values, " ", valuatorText) << ',' << joined(pressed, " ", buttonText) << '\n';
+        break;
+    case RecordFormat::jsonl:
+        out << "{\"cycle\":" << cycle << ",\"kind\":\"controller\",\"record\":" << record
+            << ",\"time\":" << timeStamp(data.seconds, data.microseconds) << ",\"valuators\":["
+            << joined(values, ",", valuatorText) << "],\"buttons\":["
+            << joined(pressed, ",", buttonText) << "]}\n";
+        break;
+    case RecordFormat::none:
+    case RecordFormat::live:
+        break;
+    }
+}

@@ -1,0 +1,48 @@
+#include "trackhost/view/HostView.h"
+
+#include "trackhost/view/MessageCapture.h"
+#include "trackhost/view/ViewServer.h"
+
+HostView::HostView(const ViewSettings& settings, const std::string& device)
+    : settings(settings), device(device) {}
+
+HostView::~HostView() { stop(); }
+
+bool HostView::start(const std::string& folder, std::string& problem) {
+    if (!files.load(folder, problem)) return false;
+    server = std::make_unique<ViewServer>(files, viewBoard, settings, device);
+    if (!server->start(problem)) {
+        server.reset();
+        return false;
+    }
+    // Without the copies the view still runs; only its messages pane stays empty.
+    std::string tapProblem;
+    outCapture = std::make_unique<MessageCapture>(viewBoard);
+    errorCapture = std::make_unique<MessageCapture>(viewBoard);
+    if (!outCapture->start(platform::OutputTap::standardOutput, tapProblem) ||
+        !errorCapture->start(platform::OutputTap::standardError, tapProblem)) {
+        captureProblem = "the run's messages cannot be copied to the view: " + tapProblem;
+    }
+    return true;
+}
+
+void HostView::stop() {
+    if (server) server->stop();
+    server.reset();
+    if (errorCapture) errorCapture->stop();
+    if (outCapture) outCapture->stop();
+    errorCapture.reset();
+    outCapture.reset();
+}
+
+std::string HostView::url() const {
+    // A view on every address of the machine is opened here through the loopback one.
+    std::string address = settings.address;
+    if (address == "0.0.0.0") address = "127.0.0.1";
+    if (address == "::") address = "::1";
+    return viewUrl(address, server ? server->port() : settings.port);
+}
+
+bool HostView::facesNetwork() const {
+    return settings.addressGiven && !isLoopbackAddress(settings.address);
+}

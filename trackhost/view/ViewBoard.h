@@ -1,0 +1,100 @@
+// The latest state of a run, shared between the data cycle and the view's server. The cycle
+// stores each changed record into its slot (a copy under a short lock) and rings the wake
+// once per cycle; the server copies what it needs whenever it likes. Nothing here waits for
+// a browser: a viewer that is slow only misses intermediate states.
+#pragma once
+
+#include <array>
+#include <atomic>
+#include <cstdint>
+#include <functional>
+#include <mutex>
+#include <string>
+#include <vector>
+
+#include "frame/CDataStorage.h"
+#include "frame/ConData.h"
+#include "frame/TraData.h"
+#include "trackhost/RecordHealth.h"
+
+class ViewBoard {
+public:
+    enum class RunState { starting, running, ended };
+
+    struct TrackerSlot {
+        uint64_t sequence = 0;  // the board's sequence at the last store; 0: never stored
+        uint64_t cycle = 0;
+        TraData record{};
+    };
+    struct ControllerSlot {
+        uint64_t sequence = 0;
+        uint64_t cycle = 0;
+        ConData record{};
+    };
+
+    // What the server copies out in one go.
+    struct Snapshot {
+        uint64_t sequence = 0;  // of the newest store
+        uint32_t trackerCount = 0;
+        uint32_t controllerCount = 0;
+        RunState state = RunState::starting;
+        uint64_t cycles = 0;
+        double seconds = 0;  // of data cycles so far
+        std::array<TrackerSlot, kMaxStorageRecords> trackers{};
+        std::array<ControllerSlot, kMaxStorageRecords> controllers{};
+        std::array<RecordHealth::Figures, kMaxStorageRecords> trackerHealth{};
+        std::array<RecordHealth::Figures, kMaxStorageRecords> controllerHealth{};
+    };
+
+    static constexpr size_t maxMessages = 2000;  // the oldest go first
+    static constexpr size_t maxSummaryLines = 400;
+
+    // Called (from the publishing thread, outside the lock) when something new is on the
+    // board and the previous wake has been taken; the server sets it before the run.
+    void setWake(std::function<void()> wake);
+    // The server calls this when it starts working on a wake, so that the next change
+    // rings again.
+    void wakeTaken() { wakePending.store(false); }
+
+    // --- The run's side ---------------------------------------------------------------
+    void setRecordCounts(uint32_t trackers, uint32_t controllers);
+    void startCycles(uint64_t now);
+    void publishTracker(uint64_t cycle, uint32_t n, const TraData& record, uint64_t now);
+    void publishController(uint64_t cycle, uint32_t n, const ConData& record, uint64_t now);
+    // One cycle is done: count it and ring the wake when anything was stored.
+    void endCycle(uint64_t now);
+    void endRun(uint64_t now);
+
+    // A message line of the run (any thread). The device's summary, from its
+    // "DEVICE NAME           : " line to its closing "-----------------------" line, goes
+    // to the summary instead; a later summary replaces it.
+    void addMessage(const std::string& line);
+
+    // --- The server's side ------------------------------------------------------------
+    void snapshot(Snapshot& out, uint64_t now) const;
+    // Messages from number first on (numbered from 0 over the whole run; the board keeps
+    // the newest maxMessages). Returns the number of the next message.
+    uint64_t messagesSince(uint64_t first, std::vector<std::string>& out) const;
+    // The summary lines and how often the summary has changed.
+    uint64_t summary(std::vector<std::string>& out) const;
+
+private:
+    void ring();
+
+    mutable std::mutex lock;
+    Snapshot state;  // sequence, counts, run state and slots; health is computed on copy
+    RecordHealth health;
+    uint64_t startTime = 0;
+    uint64_t endTime = 0;
+    bool storedThisCycle = false;
+
+    mutable std::mutex textLock;        // messages and summary, apart from the records
+    std::vector<std::string> messages;  // a ring of maxMessages
+    uint64_t messageCount = 0;
+    std::vector<std::string> summaryLines;
+    uint64_t summaryVersion = 0;
+    bool inSummary = false;
+
+    std::function<void()> wake;
+    std::atomic<bool> wakePending{false};
+};

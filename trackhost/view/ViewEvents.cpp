@@ -1,0 +1,128 @@
+#include "trackhost/view/ViewEvents.h"
+
+#include <cstdio>
+#include <sstream>
+
+#include "trackhost/RecordWriter.h"
+
+namespace {
+
+std::string number(const char* format, double value) {
+    char buffer[64];
+    std::snprintf(buffer, sizeof buffer, format, value);
+    return buffer;
+}
+
+// The record as trackhost --format jsonl writes it, without its line end.
+template <typename Write>
+std::string jsonlLine(Write write) {
+    std::ostringstream out;
+    RecordWriter writer(out, RecordFormat::jsonl);
+    write(writer);
+    std::string line = out.str();
+    if (!line.empty() && line.back() == '\n') line.pop_back();
+    return line;
+}
+
+// Length of the UTF-8 sequence starting at text[i], or 0 when it is not a valid one.
+size_t utf8Length(const std::string& text, size_t i) {
+    const unsigned char lead = static_cast<unsigned char>(text[i]);
+    size_t length = 0;
+    if (lead >= 0xc2 && lead <= 0xdf) length = 2;
+    else if (lead >= 0xe0 && lead <= 0xef) length = 3;
+    else if (lead >= 0xf0 && lead <= 0xf4) length = 4;
+    else return 0;
+    if (i + length > text.size()) return 0;
+    for (size_t k = 1; k < length; ++k) {
+        if ((static_cast<unsigned char>(text[i + k]) & 0xc0) != 0x80) return 0;
+    }
+    return length;
+}
+
+}  // namespace
+
+std::string jsonString(const std::string& text) {
+    std::string out = "\"";
+    for (size_t i = 0; i < text.size(); ++i) {
+        const char c = text[i];
+        const unsigned char u = static_cast<unsigned char>(c);
+        if (c == '"' || c == '\\') {
+            out += '\\';
+            out += c;
+        } else if (c == '\n') {
+            out += "\\n";
+        } else if (c == '\t') {
+            out += "\\t";
+        } else if (u < 0x20 || u == 0x7f) {
+            char escape[8];
+            std::snprintf(escape, sizeof escape, "\\u%04x", u);
+            out += escape;
+        } else if (u < 0x80) {
+            out += c;
+        } else if (const size_t length = utf8Length(text, i)) {
+            out.append(text, i, length);
+            i += length - 1;
+        } else {
+            out += "\\ufffd";  // a byte that is not UTF-8
+        }
+    }
+    return out + "\"";
+}
+
+std::string trackerEvent(uint64_t cycle, uint32_t n, const TraData& record) {
+    return jsonlLine([&](RecordWriter& writer) { writer.writeTracker(cycle, n, record); });
+}
+
+std::string controllerEvent(uint64_t cycle, uint32_t n, const ConData& record) {
+    return jsonlLine([&](RecordWriter& writer) { writer.writeController(cycle, n, record); });
+}
+
+std::string healthEvent(RecordHealth::Kind kind, uint32_t n, const RecordHealth::Figures& figures) {
+    return std::string("{\"kind\":\"health\",\"of\":\"") +
+           (kind == RecordHealth::tracker ? "tracker" : "controller") +
+           "\",\"record\":" + std::to_string(n) +
+           ",\"updates\":" + std::to_string(figures.updates) +
+           ",\"perSecond\":" + number("%.1f", figures.perSecond) +
+           ",\"longestGap\":" + number("%.3f", figures.longestGap) +
+           ",\"sinceLast\":" + number("%.3f", figures.sinceLast) + "}";
+}
+
+std::string runEvent(const ViewBoard::Snapshot& snapshot) {
+    const char* state = snapshot.state == ViewBoard::RunState::starting  ? "starting"
+                        : snapshot.state == ViewBoard::RunState::running ? "running"
+                                                                         : "ended";
+    return std::string("{\"kind\":\"run\",\"state\":\"") + state +
+           "\",\"cycles\":" + std::to_string(snapshot.cycles) +
+           ",\"seconds\":" + number("%.3f", snapshot.seconds) +
+           ",\"trackers\":" + std::to_string(snapshot.trackerCount) +
+           ",\"controllers\":" + std::to_string(snapshot.controllerCount) + "}";
+}
+
+std::string setupEvent(const std::string& device, const ViewSettings& settings) {
+    std::string room = "null";
+    if (settings.roomGiven) {
+        room = "{\"width\":" + number("%.3f", settings.roomWidth) +
+               ",\"height\":" + number("%.3f", settings.roomHeight) +
+               ",\"depth\":" + number("%.3f", settings.roomDepth) + "}";
+    }
+    return "{\"kind\":\"setup\",\"device\":" + jsonString(device) + ",\"room\":" + room + "}";
+}
+
+std::string summaryEvent(const std::vector<std::string>& lines) {
+    std::string out = "{\"kind\":\"summary\",\"lines\":[";
+    for (size_t i = 0; i < lines.size(); ++i) {
+        if (i > 0) out += ',';
+        out += jsonString(lines[i]);
+    }
+    return out + "]}";
+}
+
+std::string messageEvent(const std::string& text) {
+    return "{\"kind\":\"message\",\"text\":" + jsonString(text) + "}";
+}
+
+void appendEvent(std::string& stream, const std::string& object) {
+    stream += "data: ";
+    stream += object;
+    stream += "\n\n";
+}
