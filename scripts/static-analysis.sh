@@ -45,7 +45,7 @@ product_commands() {
 import json, os, re, sys
 build = sys.argv[1]
 root = os.getcwd() + os.sep
-product = re.compile(re.escape(root) + r"(frame|tracker|controller|driver|platform|recording|recorder|sim|host|examples)/")
+product = re.compile(re.escape(root) + r"(frame|tracker|controller|driver|platform|recording|recorder|sim|trackhost|examples)/")
 commands = [c for c in json.load(open(os.path.join(build, "compile_commands.json")))
             if product.match(c["file"])]
 os.makedirs(os.path.join(build, "product"), exist_ok=True)
