@@ -20,6 +20,11 @@ if(TRACK_SANITIZE)
 endif()
 if(TRACK_TSAN)
   add_compile_options(-fsanitize=thread -fno-omit-frame-pointer)
+  # Asio's headers (the live view's server) use std::atomic_thread_fence, which GCC warns
+  # ThreadSanitizer cannot see; the view's state is handed over under a mutex, not by fences.
+  if(CMAKE_CXX_COMPILER_ID STREQUAL "GNU")
+    add_compile_options(-Wno-tsan)
+  endif()
   add_link_options(-fsanitize=thread)
 endif()
 option(TRACK_FUZZ_COVERAGE "With TRACK_FUZZ: source-based coverage, to measure the fuzz corpora" OFF)
