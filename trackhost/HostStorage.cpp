@@ -1,3 +1,4 @@
+// The host's storage: its records, count, printers and mutex, made and freed here.
 #include "trackhost/HostStorage.h"
 
 #include <cstring>
@@ -6,10 +7,13 @@
 #include "platform/Platform.h"
 
 HostStorage::HostStorage(Kind kind, const CMessageH& hostPrinter)
-    : storageKind(kind), printer(hostPrinter) {
+    : HostStorage(kind, hostPrinter, hostPrinter) {}
+
+HostStorage::HostStorage(Kind kind, const CMessageH& storagePrinter, const CMessageH& lockPrinter)
+    : storageKind(kind), printer(storagePrinter), mutexPrinter(lockPrinter) {
     std::memset(&mutex, 0, sizeof mutex);
     mutex.handle = platform::createMutex();
-    mutex.printer = &printer;
+    mutex.printer = &mutexPrinter;
 
     std::memset(&data, 0, sizeof data);
     data.printer = &printer;

@@ -17,45 +17,36 @@ CMessageH quietPrinter(const char* name, int32_t debugLevel) {
 }
 
 HostStorage::HostStorage(Kind kind, uint32_t presetCount)
-    : kind_(kind),
-      printer_(quietPrinter("CDataStorage")),
-      mutexPrinter_(quietPrinter("CMutexH")),
-      count_(presetCount) {
-    mutex_.handle = platform::createMutex();
-    mutex_.printer = &mutexPrinter_;
-    storage_.printer = &printer_;
-    storage_.mutex = &mutex_;
-    storage_.numberOfData = &count_;
-    if (kind == Kind::Tracker) {
-        storage_.trackerDataList = traRecords_;
-    } else {
-        storage_.controllerDataList = conRecords_;
-    }
+    : ::HostStorage(kind, quietPrinter("CDataStorage"), quietPrinter("CMutexH")) {
+    setCount(presetCount);
 }
 
-HostStorage::~HostStorage() { platform::destroyMutex(mutex_.handle); }
+bool HostStorage::lock() const { return platform::lockMutex(mutexHandle()); }
 
-bool HostStorage::lock() const { return platform::lockMutex(mutex_.handle); }
-
-bool HostStorage::unlock() const { return platform::unlockMutex(mutex_.handle); }
+bool HostStorage::unlock() const { return platform::unlockMutex(mutexHandle()); }
 
 void HostStorage::fill(unsigned char byte) {
     fillByte_ = byte;
-    std::memset(static_cast<void*>(traRecords_), byte, sizeof traRecords_);
-    std::memset(static_cast<void*>(conRecords_), byte, sizeof conRecords_);
+    for (uint32_t n = 1; n <= kMaxStorageRecords; ++n) {
+        if (kind() == Kind::tracker) {
+            std::memset(static_cast<void*>(&traRecord(n)), byte, sizeof(TraData));
+        } else {
+            std::memset(static_cast<void*>(&conRecord(n)), byte, sizeof(ConData));
+        }
+    }
 }
 
-const void* HostStorage::slot(uint32_t n) const {
-    if (kind_ == Kind::Tracker) return &traRecords_[n - 1];
-    return &conRecords_[n - 1];
+const unsigned char* HostStorage::slotBytes(uint32_t n) const {
+    if (kind() == Kind::tracker) return reinterpret_cast<const unsigned char*>(&traRecord(n));
+    return reinterpret_cast<const unsigned char*>(&conRecord(n));
 }
 
 std::size_t HostStorage::recordSize() const {
-    return kind_ == Kind::Tracker ? sizeof(TraData) : sizeof(ConData);
+    return kind() == Kind::tracker ? sizeof(TraData) : sizeof(ConData);
 }
 
 bool HostStorage::untouched(uint32_t n) const {
-    const auto* bytes = static_cast<const unsigned char*>(slot(n));
+    const unsigned char* bytes = slotBytes(n);
     for (std::size_t i = 0; i < recordSize(); ++i) {
         if (bytes[i] != fillByte_) return false;
     }
@@ -63,7 +54,7 @@ bool HostStorage::untouched(uint32_t n) const {
 }
 
 std::vector<unsigned char> HostStorage::snapshot() const {
-    const auto* first = static_cast<const unsigned char*>(slot(1));
+    const unsigned char* first = slotBytes(1);
     return std::vector<unsigned char>(first, first + recordSize() * kMaxStorageRecords);
 }
 
