@@ -3,6 +3,7 @@
 #include <gtest/gtest.h>
 
 #include <cstdio>
+#include <filesystem>
 #include <fstream>
 #include <string>
 
@@ -71,13 +72,21 @@ void setVariables(const char* config, const char* library, const char* output, c
 class RecorderSettingsFile : public ::testing::Test {
 protected:
     void SetUp() override {
-        folder = ::testing::TempDir();
+        // A folder of the test's own: ctest runs the cases as parallel processes, and two
+        // of them writing one configuration file beside one module would read each other's.
+        const std::filesystem::path own =
+            std::filesystem::temp_directory_path() /
+            (std::string("recorder-config-") +
+             ::testing::UnitTest::GetInstance()->current_test_info()->name() + "-" +
+             std::to_string(platform::monotonicMicroseconds()));
+        std::filesystem::create_directories(own);
+        folder = own.generic_string() + "/";
         module = folder + "libisense.so";
         configPath = folder + recorder::kConfigFileName;
-        std::remove(configPath.c_str());
     }
     void TearDown() override {
-        std::remove(configPath.c_str());
+        std::error_code ignored;
+        std::filesystem::remove_all(folder, ignored);
         setVariables("", "", "", "");
     }
     void writeConfig(const std::string& text) {
