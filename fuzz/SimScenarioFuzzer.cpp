@@ -1,7 +1,8 @@
 // Fuzz target: the simulator's scenario reader on arbitrary text, and every scenario it
 // accepts run as a unit: opened through the simulator's own vendor entry points, its
 // tracker, hardware and station records read, samples taken and the unit closed. A
-// scenario that names a journal file is only parsed, so the run writes no files.
+// scenario that names a journal file is only parsed, so the run writes no files, and one
+// that names a recording to replay is only parsed too.
 #include <cstdint>
 #include <cstdio>
 #include <cstdlib>
@@ -65,6 +66,9 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
         return 0;
     }
     if (!scenario.journalPath.empty()) return 0;
+    // A replay line names a recording that the simulator then reads; the recording reader
+    // has a fuzz target of its own, so such a scenario is only parsed here too.
+    if (!scenario.replayPath.empty()) return 0;
 
     simulator->reset();
     std::string simError;

@@ -120,7 +120,6 @@ if [ "${FUZZ_COVERAGE:-1}" != 0 ]; then
 fi
 
 summary=$build/fuzz-summary.txt
-status=0
 {
   printf "%-24s %7s %11s %6s %8s %6s  %-21s %-19s %s\n" target seconds executions edges \
     features corpus "lines covered" "branches covered" result
@@ -136,7 +135,6 @@ status=0
       result=ok
     else
       result="FAILED (exit $rc): $(ls "$build/artifacts/$target" 2>/dev/null | head -n 1)"
-      status=1
     fi
     lines=- branches=-
     [ -s "$build/$target.coverage" ] && IFS=$'\t' read -r lines branches <"$build/$target.coverage"
@@ -145,6 +143,12 @@ status=0
   done
 } | tee "$summary"
 
+# The table above is written in a pipeline, whose variables do not outlive it: the status
+# is worked out here, from each target's own status file.
+status=0
+for target in "${targets[@]}"; do
+  [ "$(cat "$build/$target.status" 2>/dev/null)" = 0 ] || status=1
+done
 if [ "$status" != 0 ]; then
   echo
   for target in "${targets[@]}"; do
