@@ -1,16 +1,15 @@
+// The output tap's system calls on POSIX: the pipe, the descriptors it swaps, and the
+// reads and writes of its reader. The steps that use them are in platform/OutputTap.cpp.
 #include "platform/OutputTap.h"
 
 #include <unistd.h>
 
 #include <cerrno>
-#include <cstdio>
 #include <cstring>
 
 namespace platform {
 
-bool OutputTap::start(Stream which, Handler onText, std::string& problem) {
-    if (reader.joinable()) return true;
-    std::fflush(nullptr);
+bool OutputTap::redirect(Stream which, std::string& problem) {
     int ends[2];
     if (pipe(ends) != 0) {
         problem = std::strerror(errno);
@@ -26,37 +25,31 @@ bool OutputTap::start(Stream which, Handler onText, std::string& problem) {
         return false;
     }
     close(ends[1]);  // the stream's descriptor holds the write end now
-    stream = which;
     readEnd = ends[0];
-    handler = std::move(onText);
-    reader = std::thread([this] { readAll(); });
     return true;
 }
 
-void OutputTap::readAll() {
-    char buffer[4096];
+void OutputTap::putBack() { dup2(saved, stream); }
+
+void OutputTap::closeDescriptors() {
+    close(readEnd);
+    close(saved);
+}
+
+size_t OutputTap::readPipe(char* buffer, size_t size) {
     for (;;) {
-        const ssize_t count = read(readEnd, buffer, sizeof buffer);
+        const ssize_t count = read(readEnd, buffer, size);
         if (count < 0 && errno == EINTR) continue;
-        if (count <= 0) return;
-        for (ssize_t done = 0; done < count;) {
-            const ssize_t written = write(saved, buffer + done, static_cast<size_t>(count - done));
-            if (written < 0 && errno == EINTR) continue;
-            if (written <= 0) break;  // the original stream is gone; keep the copy going
-            done += written;
-        }
-        handler(buffer, static_cast<size_t>(count));
+        return count > 0 ? static_cast<size_t>(count) : 0;
     }
 }
 
-void OutputTap::stop() {
-    if (!reader.joinable()) return;
-    std::fflush(nullptr);
-    dup2(saved, stream);  // closes the pipe's last write end: the reader sees its end
-    reader.join();
-    close(readEnd);
-    close(saved);
-    readEnd = saved = stream = -1;
+size_t OutputTap::writeSaved(const char* text, size_t length) {
+    for (;;) {
+        const ssize_t written = write(saved, text, length);
+        if (written < 0 && errno == EINTR) continue;
+        return written > 0 ? static_cast<size_t>(written) : 0;
+    }
 }
 
 }  // namespace platform

@@ -1,19 +1,18 @@
+// The output tap's system calls on Win32: the pipe, the descriptors it swaps, and the
+// reads and writes of its reader. The steps that use them are in platform/OutputTap.cpp.
 #include "platform/OutputTap.h"
 
 #include <fcntl.h>
 #include <io.h>
 
 #include <cerrno>
-#include <cstdio>
 #include <cstring>
 
 // The C run time's descriptors (msvcrt), which the plug-in and the simulator share with the
 // host, so that their writes to standard output pass through the tap too.
 namespace platform {
 
-bool OutputTap::start(Stream which, Handler onText, std::string& problem) {
-    if (reader.joinable()) return true;
-    std::fflush(nullptr);
+bool OutputTap::redirect(Stream which, std::string& problem) {
     int ends[2];
     if (_pipe(ends, 65536, _O_BINARY | _O_NOINHERIT) != 0) {
         problem = std::strerror(errno);
@@ -33,35 +32,25 @@ bool OutputTap::start(Stream which, Handler onText, std::string& problem) {
     // passed on untranslated.
     _setmode(which, _O_TEXT);
     _setmode(saved, _O_BINARY);
-    stream = which;
     readEnd = ends[0];
-    handler = std::move(onText);
-    reader = std::thread([this] { readAll(); });
     return true;
 }
 
-void OutputTap::readAll() {
-    char buffer[4096];
-    for (;;) {
-        const int count = _read(readEnd, buffer, sizeof buffer);
-        if (count <= 0) return;
-        for (int done = 0; done < count;) {
-            const int written = _write(saved, buffer + done, static_cast<unsigned>(count - done));
-            if (written <= 0) break;
-            done += written;
-        }
-        handler(buffer, static_cast<size_t>(count));
-    }
-}
+void OutputTap::putBack() { _dup2(saved, stream); }
 
-void OutputTap::stop() {
-    if (!reader.joinable()) return;
-    std::fflush(nullptr);
-    _dup2(saved, stream);
-    reader.join();
+void OutputTap::closeDescriptors() {
     _close(readEnd);
     _close(saved);
-    readEnd = saved = stream = -1;
+}
+
+size_t OutputTap::readPipe(char* buffer, size_t size) {
+    const int count = _read(readEnd, buffer, static_cast<unsigned>(size));
+    return count > 0 ? static_cast<size_t>(count) : 0;
+}
+
+size_t OutputTap::writeSaved(const char* text, size_t length) {
+    const int written = _write(saved, text, static_cast<unsigned>(length));
+    return written > 0 ? static_cast<size_t>(written) : 0;
 }
 
 }  // namespace platform

@@ -2,13 +2,7 @@
 #include "platform/Platform.h"
 #include "platform/SystemClock.h"
 
-#ifndef WIN32_LEAN_AND_MEAN
-#define WIN32_LEAN_AND_MEAN
-#endif
-#ifndef NOMINMAX
-#define NOMINMAX
-#endif
-#include <windows.h>
+#include "platform/win32/WindowsApi.h"
 
 #include <fcntl.h>
 #include <io.h>
@@ -40,13 +34,8 @@ LibraryHandle loadLibrary(const char* name) {
 
 void* findSymbol(LibraryHandle library, const char* name) {
     if (library == nullptr || name == nullptr) return nullptr;
-    const FARPROC address = GetProcAddress(static_cast<HMODULE>(library), name);
-    // A function address handed on as a plain pointer, as dlsym does; the byte copy avoids
-    // a cast between function and object pointers.
-    void* result = nullptr;
-    static_assert(sizeof result == sizeof address, "code and data pointers have one size");
-    std::memcpy(&result, &address, sizeof result);
-    return result;
+    // A function address handed on as a plain pointer, as dlsym does.
+    return findEntryPoint<void*>(static_cast<HMODULE>(library), name);
 }
 
 void freeLibrary(LibraryHandle library) {

@@ -5,13 +5,7 @@
 // Windows with the timer never loads winmm.
 #include "platform/Platform.h"
 
-#ifndef WIN32_LEAN_AND_MEAN
-#define WIN32_LEAN_AND_MEAN
-#endif
-#ifndef NOMINMAX
-#define NOMINMAX
-#endif
-#include <windows.h>
+#include "platform/win32/WindowsApi.h"
 
 #include <atomic>
 #include <cstring>
@@ -36,21 +30,12 @@ using CreateTimerFunction = HANDLE(WINAPI*)(LPSECURITY_ATTRIBUTES, LPCWSTR, DWOR
 using TimerPeriodFunction = UINT(WINAPI*)(UINT);
 constexpr UINT kTimerNoError = 0;
 
-template <typename Function>
-Function findFunction(HMODULE module, const char* name) {
-    const FARPROC address = module != nullptr ? GetProcAddress(module, name) : nullptr;
-    Function function = nullptr;
-    static_assert(sizeof function == sizeof address, "code addresses have one size");
-    if (address != nullptr) std::memcpy(&function, &address, sizeof function);
-    return function;
-}
-
 // CreateWaitableTimerExW, looked up at run time so that the DLL still loads on a Windows
 // without it, and taken only when it makes a high-resolution timer (a Windows before 1803
 // refuses the flag). Null otherwise.
 CreateTimerFunction findHighResolutionTimer() {
-    const auto create = findFunction<CreateTimerFunction>(GetModuleHandleW(L"kernel32.dll"),
-                                                          "CreateWaitableTimerExW");
+    const auto create = findEntryPoint<CreateTimerFunction>(GetModuleHandleW(L"kernel32.dll"),
+                                                            "CreateWaitableTimerExW");
     if (create == nullptr) return nullptr;
     HANDLE probe = create(nullptr, nullptr, kHighResolutionTimer, kTimerAccess);
     if (probe == nullptr) return nullptr;
@@ -118,7 +103,7 @@ void FineWaitHold::take() {
     held_ = true;
     if (highResolutionTimer() != nullptr) return;  // the waits keep to time without it
     HMODULE winmm = loadWinmm();
-    const auto begin = findFunction<TimerPeriodFunction>(winmm, "timeBeginPeriod");
+    const auto begin = findEntryPoint<TimerPeriodFunction>(winmm, "timeBeginPeriod");
     if (begin == nullptr || begin(kFinePeriodMilliseconds) != kTimerNoError) {
         if (winmm != nullptr) FreeLibrary(winmm);
         return;
@@ -132,7 +117,7 @@ void FineWaitHold::release() {
     held_ = false;
     if (periodMilliseconds_ == 0) return;
     HMODULE winmm = GetModuleHandleW(L"winmm.dll");  // loaded by take
-    const auto end = findFunction<TimerPeriodFunction>(winmm, "timeEndPeriod");
+    const auto end = findEntryPoint<TimerPeriodFunction>(winmm, "timeEndPeriod");
     if (end != nullptr) end(periodMilliseconds_);
     reportPeriod(false, periodMilliseconds_);
     periodMilliseconds_ = 0;

@@ -30,26 +30,25 @@ void ViewBoard::startCycles(uint64_t now) {
     ring();
 }
 
-void ViewBoard::publishTracker(uint64_t cycle, uint32_t n, const TraData& record, uint64_t now) {
+template <typename Record>
+void ViewBoard::publish(Slots<Record>& slots, RecordHealth::Kind kind, uint64_t cycle, uint32_t n,
+                        const Record& record, uint64_t now) {
     if (n < 1 || n > kMaxStorageRecords) return;
     const std::lock_guard<std::mutex> guard(lock);
-    TrackerSlot& slot = state.trackers[n - 1];
+    Slot<Record>& slot = slots[n - 1];
     slot.sequence = ++state.sequence;
     slot.cycle = cycle;
     slot.record = record;
-    health.noteUpdate(RecordHealth::tracker, n, now);
+    health.noteUpdate(kind, n, now);
     storedThisCycle = true;
 }
 
+void ViewBoard::publishTracker(uint64_t cycle, uint32_t n, const TraData& record, uint64_t now) {
+    publish(state.trackers, RecordHealth::tracker, cycle, n, record, now);
+}
+
 void ViewBoard::publishController(uint64_t cycle, uint32_t n, const ConData& record, uint64_t now) {
-    if (n < 1 || n > kMaxStorageRecords) return;
-    const std::lock_guard<std::mutex> guard(lock);
-    ControllerSlot& slot = state.controllers[n - 1];
-    slot.sequence = ++state.sequence;
-    slot.cycle = cycle;
-    slot.record = record;
-    health.noteUpdate(RecordHealth::controller, n, now);
-    storedThisCycle = true;
+    publish(state.controllers, RecordHealth::controller, cycle, n, record, now);
 }
 
 void ViewBoard::endCycle(uint64_t now) {

@@ -21,16 +21,14 @@ class ViewBoard {
 public:
     enum class RunState { starting, running, ended };
 
-    struct TrackerSlot {
+    template <typename Record>
+    struct Slot {
         uint64_t sequence = 0;  // the board's sequence at the last store; 0: never stored
         uint64_t cycle = 0;
-        TraData record{};
+        Record record{};
     };
-    struct ControllerSlot {
-        uint64_t sequence = 0;
-        uint64_t cycle = 0;
-        ConData record{};
-    };
+    using TrackerSlot = Slot<TraData>;
+    using ControllerSlot = Slot<ConData>;
 
     // What the server copies out in one go.
     struct Snapshot {
@@ -79,6 +77,13 @@ public:
     uint64_t summary(std::vector<std::string>& out) const;
 
 private:
+    template <typename Record>
+    using Slots = std::array<Slot<Record>, kMaxStorageRecords>;
+
+    // Stores record n of one kind (1-based; others are ignored) into its slot.
+    template <typename Record>
+    void publish(Slots<Record>& slots, RecordHealth::Kind kind, uint64_t cycle, uint32_t n,
+                 const Record& record, uint64_t now);
     void ring();
 
     mutable std::mutex lock;
