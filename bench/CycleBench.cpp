@@ -26,7 +26,7 @@
 #include "platform/Platform.h"
 #include "tests/performance/CycleRig.h"
 #include "tests/performance/PerfHost.h"
-#include "tests/performance/VendorRoad.h"
+#include "tests/support/VendorRoad.h"
 #include "tracker/PoseTransform.h"
 
 namespace {
@@ -46,7 +46,7 @@ void cycle(benchmark::State& state, Motion motion, Road road) {
         state.SkipWithError(rig.failure().c_str());
         return;
     }
-    if (road == Road::replay && !perf::startReplay(rig.unitHandle(), kReplayBlocks)) {
+    if (road == Road::replay && !testhost::startReplay(rig.unitHandle(), kReplayBlocks)) {
         state.SkipWithError("no blocks could be recorded from the simulator");
         return;
     }
@@ -70,7 +70,7 @@ void simulatorFetch(benchmark::State& state, Motion motion) {
         state.SkipWithError(rig.failure().c_str());
         return;
     }
-    isd::GetDataFn fetch = perf::simulatorGetData();
+    isd::GetDataFn fetch = testhost::unitGetData();
     alignas(4) static uint8_t block[isd::kDataBlockSize];
     for (auto _ : state) {
         benchmark::DoNotOptimize(fetch(rig.unitHandle(), block));

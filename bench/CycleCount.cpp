@@ -20,7 +20,7 @@
 #include "bench/LowerBoundKernel.h"
 #include "platform/Platform.h"
 #include "tests/performance/CycleRig.h"
-#include "tests/performance/VendorRoad.h"
+#include "tests/support/VendorRoad.h"
 
 namespace {
 
@@ -63,7 +63,7 @@ bool startRig(perf::CycleRig& rig, Motion motion) {
 int runCycles(Motion motion, bool replay, uint32_t count) {
     perf::CycleRig rig;
     if (!startRig(rig, motion)) return 1;
-    if (replay && !perf::startReplay(rig.unitHandle(), kReplayBlocks)) {
+    if (replay && !testhost::startReplay(rig.unitHandle(), kReplayBlocks)) {
         std::fprintf(stderr, "vadizav_cycle_count: no blocks could be recorded\n");
         return 1;
     }
@@ -84,7 +84,7 @@ int runCycles(Motion motion, bool replay, uint32_t count) {
 int runFetches(Motion motion, uint32_t count) {
     perf::CycleRig rig;
     if (!startRig(rig, motion)) return 1;
-    isd::GetDataFn fetch = perf::simulatorGetData();
+    isd::GetDataFn fetch = testhost::unitGetData();
     static uint8_t block[isd::kDataBlockSize];
     for (uint32_t i = 0; i < count; ++i) fetch(rig.unitHandle(), block);
     std::printf("fetches %u\n", count);

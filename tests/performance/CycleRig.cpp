@@ -4,7 +4,6 @@
 #include <sstream>
 
 #include "driver/PluginEntry.h"
-#include "tests/performance/VendorRoad.h"
 #include "tests/support/SimulatorHandle.h"
 
 namespace perf {
@@ -71,7 +70,7 @@ std::vector<std::string> deviceOptions(const std::string& calibPath) {
     return lines;
 }
 
-CycleRig::CycleRig() = default;
+CycleRig::CycleRig(int32_t debugLevel) : hostPrinter(quietPrinter("host", debugLevel)) {}
 
 CycleRig::~CycleRig() { shutDown(); }
 
@@ -81,17 +80,25 @@ bool CycleRig::start(Motion motion, const std::vector<std::string>& options) {
         why = sim.error();
         return false;
     }
-    if (!hostSide.trackers.ready() || !hostSide.controllers.ready()) {
-        why = "the platform layer made no mutex for a host storage";
-        return false;
-    }
     sim.reset();
     std::string error;
     if (!sim.loadScenario(unitScenario(motion), &error)) {
         why = "the simulator refused the scenario: " + error;
         return false;
     }
-    if (!installVendorRoad()) {
+    return bringUp(testhost::StandInUnit::simulator, options);
+}
+
+bool CycleRig::startOnSyntheticUnit(const std::vector<std::string>& options) {
+    return bringUp(testhost::StandInUnit::synthetic, options);
+}
+
+bool CycleRig::bringUp(testhost::StandInUnit unit, const std::vector<std::string>& options) {
+    if (!hostSide.trackers.ready() || !hostSide.controllers.ready()) {
+        why = "the platform layer made no mutex for a host storage";
+        return false;
+    }
+    if (!testhost::installVendorRoad(unit)) {
         why = "the vendor library is still loaded; the forwarders' loader cannot be replaced";
         return false;
     }
@@ -136,7 +143,7 @@ void CycleRig::shutDown() {
         dev = nullptr;
     }
     if (roadInstalled) {
-        removeVendorRoad();
+        testhost::removeVendorRoad();
         roadInstalled = false;
     }
 }

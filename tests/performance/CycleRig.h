@@ -1,7 +1,7 @@
 // One device driven as a host drives it (createDev, init, configure, then recvData every
-// cycle) against the simulated unit: eight active stations, each with a wand, with
-// transmitter and sensor frames and a calibration library. The waits are whatever the
-// process's sleep hook makes of them; the caller sets it.
+// cycle) against the simulated unit (or the synthetic one of tests/support): eight active
+// stations, each with a wand, with transmitter and sensor frames and a calibration library.
+// The waits are whatever the process's sleep hook makes of them; the caller sets it.
 #pragma once
 
 #include <cstdint>
@@ -11,6 +11,7 @@
 
 #include "frame/CBase.h"
 #include "tests/performance/PerfHost.h"
+#include "tests/support/VendorRoad.h"
 
 namespace perf {
 
@@ -27,15 +28,19 @@ std::vector<std::string> deviceOptions(const std::string& calibPath);
 
 class CycleRig {
 public:
-    CycleRig();
+    // The host's printer has debugLevel (0: DEBUG off).
+    explicit CycleRig(int32_t debugLevel = 0);
     ~CycleRig();  // stops and deletes the device and releases the vendor library
     CycleRig(const CycleRig&) = delete;
     CycleRig& operator=(const CycleRig&) = delete;
 
     // Loads the simulator (once per process), sets its unit, installs the vendor road
-    // (VendorRoad.h) and brings a device up with the options. False, with failure() set,
-    // when any step fails; standard output of the steps is kept in startOutput().
+    // (tests/support/VendorRoad.h) and brings a device up with the options. False, with
+    // failure() set, when any step fails; standard output of the steps is kept in
+    // startOutput().
     bool start(Motion motion, const std::vector<std::string>& options);
+    // Likewise on the synthetic unit, whose every record changes on every fetch.
+    bool startOnSyntheticUnit(const std::vector<std::string>& options);
     // One recvData with the host's masks; its result.
     int32_t cycle();
     // The unit's handle, as the device opened it.
@@ -47,11 +52,12 @@ public:
     const std::string& startOutput() const { return output; }
 
 private:
+    bool bringUp(testhost::StandInUnit unit, const std::vector<std::string>& options);
     void shutDown();
 
     HostSide hostSide;
     std::unique_ptr<OptionTable> table;
-    CMessageH hostPrinter = quietPrinter("host");
+    CMessageH hostPrinter;
     CBase* dev = nullptr;
     bool roadInstalled = false;
     std::string why;

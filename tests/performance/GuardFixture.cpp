@@ -27,8 +27,12 @@ void CycleGuardTest::TearDown() {
 
 void CycleGuardTest::useRealWaits(bool real) { platform::setSleepHook(real ? nullptr : skipWait); }
 
+std::vector<std::string> CycleGuardTest::guardOptions() {
+    return deviceOptions(TRACK_PERF_CALIB_LIBRARY);
+}
+
 void CycleGuardTest::startDevice(Motion motion) {
-    ASSERT_TRUE(rig->start(motion, deviceOptions(TRACK_PERF_CALIB_LIBRARY))) << rig->failure();
+    ASSERT_TRUE(rig->start(motion, guardOptions())) << rig->failure();
 }
 
 }  // namespace perf

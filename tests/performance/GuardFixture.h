@@ -5,6 +5,8 @@
 #include <gtest/gtest.h>
 
 #include <memory>
+#include <string>
+#include <vector>
 
 #include "tests/performance/CycleRig.h"
 
@@ -15,7 +17,10 @@ protected:
     void SetUp() override;
     void TearDown() override;
 
-    // Brings the rig's device up on the unit of motion; a failure fails the test.
+    // The rig's option lines (CycleRig.h) with the measured calibration library.
+    static std::vector<std::string> guardOptions();
+    // Brings the rig's device up on the unit of motion with guardOptions(); a failure fails
+    // the test.
     void startDevice(Motion motion);
     // Real waits (true) or skipped ones (false, the default) for the whole process.
     void useRealWaits(bool real);

@@ -2,7 +2,7 @@
 // pressing buttons and sweeping their analog values, and the waits hooked. After the first
 // cycle the plug-in allocates nothing: every operator new of the process is counted, except
 // those made inside the simulator's own ISD_GetData (which journals each call), told apart
-// by a wrapper around that entry point. Resident memory is sampled as a second measure
+// by the seam of the vendor road around that entry point (tests/support/VendorRoad.h). Resident memory is sampled as a second measure
 // where the system shows it.
 #include <gtest/gtest.h>
 
@@ -18,13 +18,13 @@
 #include <vector>
 
 #include "driver/PluginEntry.h"
-#include "driver/unitclient/IsdApi.h"
 #include "driver/unitclient/VendorLibrary.h"
 #include "platform/ByteOrder.h"
 #include "platform/Platform.h"
 #include "tests/reliability/ReliabilityDevice.h"
 #include "tests/reliability/ReliabilityHost.h"
 #include "tests/support/AllocationCounter.h"
+#include "tests/support/VendorRoad.h"
 
 namespace reliability {
 namespace {
@@ -44,35 +44,6 @@ const std::string kUnit =
     "motion 1 401 0.20 0.10 0.05 30 10 5\nmotion 2 409 0.25 0.15 0.10 45 15 10\n"
     "motion 3 419 0.10 0.20 0.30 60 20 15\nmotion 4 421 0.30 0.05 0.20 90 5 20\n"
     "every 4 3\nwand 1\nwand 2\n";
-
-// Calls into the simulator that the count leaves out.
-class VendorScope {
-public:
-    VendorScope() { testhost::pauseAllocationCount(); }
-    ~VendorScope() { testhost::resumeAllocationCount(); }
-    VendorScope(const VendorScope&) = delete;
-    VendorScope& operator=(const VendorScope&) = delete;
-};
-
-isd::GetDataFn simulatorGetData = nullptr;
-
-int32_t TRACK_CDECL countedGetData(int32_t handle, void* block) {
-    VendorScope scope;
-    return simulatorGetData(handle, block);
-}
-
-// The forwarders' look-up, with the simulator's ISD_GetData wrapped.
-void* findWrapped(platform::LibraryHandle library, const char* name) {
-    void* address = platform::findSymbol(library, name);
-    if (address == nullptr || std::strcmp(name, "ISD_GetData") != 0) return address;
-    std::memcpy(&simulatorGetData, &address, sizeof address);
-    isd::GetDataFn wrapper = countedGetData;
-    void* wrapped = nullptr;
-    std::memcpy(&wrapped, &wrapper, sizeof wrapped);
-    return wrapped;
-}
-
-const isd::LoaderCalls kWrappedCalls{&platform::loadLibrary, &findWrapped, &platform::freeLibrary};
 
 // Resident memory in KiB from the system's process status, or -1 where there is none.
 long residentKiB() {
@@ -117,7 +88,8 @@ TEST(Soak, HundredThousandCyclesAllocateNothingAfterTheFirst) {
     sim.reset();
     std::string error;
     ASSERT_TRUE(sim.loadScenario(kUnit, &error)) << error;
-    ASSERT_TRUE(isd::setLoaderCalls(&kWrappedCalls)) << "the vendor library is already loaded";
+    ASSERT_TRUE(testhost::installVendorRoad()) << "the vendor library is already loaded";
+    testhost::setFetchHooks({&testhost::pauseAllocationCount, &testhost::resumeAllocationCount});
 
     SleepCounter sleeps;
     Host host;
@@ -132,7 +104,7 @@ TEST(Soak, HundredThousandCyclesAllocateNothingAfterTheFirst) {
         ASSERT_TRUE(device.made());
         ASSERT_EQ(device.init(), 1) << ::testing::PrintToString(device.output());
         ASSERT_EQ(device.configure(), 1);
-        ASSERT_NE(simulatorGetData, nullptr) << "the wrapper is not in place";
+        ASSERT_NE(testhost::unitGetData(), nullptr) << "the seam is not in place";
         ASSERT_EQ(device.quietCycle(), 1);  // first use of the streams and the clock
 
         sleeps.clear();
@@ -150,10 +122,12 @@ TEST(Soak, HundredThousandCyclesAllocateNothingAfterTheFirst) {
             trackerWrites += trackers;
             controllerWrites += controllers;
             if (cycle % 1000 == 0) {
-                // The simulator's journal of this run is not needed.
-                VendorScope scope;
+                // The simulator's journal of this run is not needed; neither its clearing
+                // nor the reading of the resident memory is counted.
+                testhost::pauseAllocationCount();
                 sim.control().clearJournal();
                 if (cycle == 1000) residentStart = residentKiB();
+                testhost::resumeAllocationCount();
             }
         }
         const uint64_t allocations = testhost::stopCountingAllocations();
@@ -186,7 +160,7 @@ TEST(Soak, HundredThousandCyclesAllocateNothingAfterTheFirst) {
         std::cout << std::endl;
     }
     EXPECT_FALSE(isd::vendorLibraryLoaded());
-    EXPECT_TRUE(isd::setLoaderCalls(nullptr));
+    testhost::removeVendorRoad();
     sim.reset();
 }
 

@@ -1,4 +1,4 @@
-#include "tests/performance/VendorRoad.h"
+#include "tests/support/VendorRoad.h"
 
 #include <atomic>
 #include <cstring>
@@ -6,8 +6,9 @@
 
 #include "driver/unitclient/VendorLibrary.h"
 #include "platform/Platform.h"
+#include "tests/support/SyntheticUnit.h"
 
-namespace perf {
+namespace testhost {
 
 namespace {
 
@@ -36,8 +37,8 @@ int32_t TRACK_CDECL seamGetData(int32_t handle, void* block) {
     return result;
 }
 
-void* findEntry(platform::LibraryHandle library, const char* name) {
-    void* address = platform::findSymbol(library, name);
+// The unit's ISD_GetData is remembered and the seam handed out in its place.
+void* throughSeam(const char* name, void* address) {
     if (address == nullptr || std::strcmp(name, "ISD_GetData") != 0) return address;
     isd::GetDataFn live;
     static_assert(sizeof live == sizeof address, "entry points are plain addresses");
@@ -49,17 +50,40 @@ void* findEntry(platform::LibraryHandle library, const char* name) {
     return seamAddress;
 }
 
-constexpr isd::LoaderCalls kSeamCalls{&platform::loadLibrary, &findEntry, &platform::freeLibrary};
+void* findSimulatorEntry(platform::LibraryHandle library, const char* name) {
+    return throughSeam(name, platform::findSymbol(library, name));
+}
+
+// The synthetic unit is no module: its "library" is this marker, which nothing frees.
+char syntheticLibrary;
+
+platform::LibraryHandle loadSyntheticUnit(const char*) {
+    resetSyntheticUnit();
+    return &syntheticLibrary;
+}
+
+void* findSyntheticEntry(platform::LibraryHandle, const char* name) {
+    return throughSeam(name, syntheticUnitEntry(name));
+}
+
+void releaseSyntheticUnit(platform::LibraryHandle) {}
+
+constexpr isd::LoaderCalls kSimulatorCalls{&platform::loadLibrary, &findSimulatorEntry,
+                                           &platform::freeLibrary};
+constexpr isd::LoaderCalls kSyntheticCalls{&loadSyntheticUnit, &findSyntheticEntry,
+                                           &releaseSyntheticUnit};
 
 }  // namespace
 
-bool installVendorRoad() {
+bool installVendorRoad(StandInUnit unit) {
     fetches.store(0);
-    return isd::setLoaderCalls(&kSeamCalls);
+    return isd::setLoaderCalls(unit == StandInUnit::synthetic ? &kSyntheticCalls
+                                                              : &kSimulatorCalls);
 }
 
 void removeVendorRoad() {
     stopReplay();
+    setFetchHooks({});
     isd::unloadVendorLibrary();
     isd::setLoaderCalls(nullptr);
     realGetData.store(nullptr);
@@ -91,8 +115,8 @@ void stopReplay() {
     replayBlocks.shrink_to_fit();
 }
 
-isd::GetDataFn simulatorGetData() { return realGetData.load(); }
+isd::GetDataFn unitGetData() { return realGetData.load(); }
 
 uint64_t fetchCount() { return fetches.load(); }
 
-}  // namespace perf
+}  // namespace testhost
