@@ -86,6 +86,13 @@ linux_release() {
     stage linux-release-test run_ctest linux-release
 }
 
+linux_bench() {
+  # The benchmarks are not tests, but bench/run-figures.sh gives the figures of
+  # docs/performance.md from them, so they must keep building.
+  stage linux-bench-configure configure_preset linux-bench &&
+    stage linux-bench-build build_preset linux-bench
+}
+
 fuzz() {
   # A crash, leak or failed check leaves its input in build/fuzz/artifacts/<target>/.
   stage fuzz fuzz/run-fuzz.sh "${FUZZ_SECONDS:-60}"
@@ -111,10 +118,11 @@ source scripts/wine-env.sh
 # way this script ends.
 trap wine_server_stop EXIT
 
-# Beyond the builds' packages: clang with libFuzzer and the coverage tools for the fuzz
-# stage, and the analysers of the static-analysis stage.
-if ! stage install-deps scripts/install-deps.sh clang llvm libclang-rt-14-dev clang-format \
-  clang-tidy cppcheck python3; then
+# Beyond the builds' packages: Google Benchmark for the benchmarks' build, clang with
+# libFuzzer and the coverage tools for the fuzz stage, and the analysers of the
+# static-analysis stage.
+if ! stage install-deps scripts/install-deps.sh libbenchmark-dev clang llvm libclang-rt-14-dev \
+  clang-format clang-tidy cppcheck python3; then
   echo "test.sh: the packages could not be installed; nothing was built."
   exit 1
 fi
@@ -125,6 +133,7 @@ stage install-browser-tests scripts/install-browser-tests.sh
 linux_debug
 linux_tsan
 linux_release
+linux_bench
 win32
 fuzz
 static_analysis
