@@ -70,10 +70,11 @@ bool VADizav::configureStations() {
         uint8_t* record = stationConfigs[s - 1];
         // A station whose configuration cannot be read is left as the unit has it.
         if (ISD_GetStationConfig(trackerHandle, record, station, verboseArg) == 0) continue;
-        isd::writeWord(record, isd::kStationActiveOffset, trackerEnabled[s - 1] ? 1 : 0);
-        isd::writeWord(record, isd::kStationSwitchedOnOffset, 1);
-        isd::writeWord(record, isd::kStationControllerOffset, controllerEnabled[s - 1] ? 1 : 0);
-        isd::writeWord(record, isd::kStationSwitchedOffOffset, 0);
+        isd::writeField<int32_t>(record, isd::kStationActiveOffset, trackerEnabled[s - 1] ? 1 : 0);
+        isd::writeField<int32_t>(record, isd::kStationSwitchedOnOffset, 1);
+        isd::writeField<int32_t>(record, isd::kStationControllerOffset,
+                                 controllerEnabled[s - 1] ? 1 : 0);
+        isd::writeField<int32_t>(record, isd::kStationSwitchedOffOffset, 0);
         printer->debugLine("VADizav: Calling ISD_SetStationConfig for station: ", station);
         if (ISD_SetStationConfig(trackerHandle, record, station, verboseArg) == 0) {
             printer->errorLine("VADizav: ISD_SetStationConfig() for station: ", station,

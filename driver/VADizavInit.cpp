@@ -60,11 +60,11 @@ bool applySettings(Settings& settings, uint32_t count, CDataStorage& storage, Re
 }  // namespace
 
 uint32_t VADizav::trackerType() const {
-    return static_cast<uint32_t>(isd::readWord(trackerConfig, isd::kTrackerTypeOffset));
+    return static_cast<uint32_t>(isd::readField<int32_t>(trackerConfig, isd::kTrackerTypeOffset));
 }
 
 uint32_t VADizav::trackerModel() const {
-    return static_cast<uint32_t>(isd::readWord(trackerConfig, isd::kTrackerModelOffset));
+    return static_cast<uint32_t>(isd::readField<int32_t>(trackerConfig, isd::kTrackerModelOffset));
 }
 
 bool VADizav::isPrecisionSeriesWithStations() const {
@@ -161,11 +161,11 @@ int32_t VADizav::initialise(DeviceInitInfo* info) {
         return failAfterOpen();
     }
     printer->debug("VADizav: ISD_GetSystemHardwareInfo() returned successfully.");
-    if (isd::readWord(hardwareInfo, isd::kHardwareValidOffset) == 0) {
+    if (isd::readField<int32_t>(hardwareInfo, isd::kHardwareValidOffset) == 0) {
         printer->error("VADizav: unable to detect valid hardware info.");
         return failAfterOpen();
     }
-    maxStations = isd::readWord(hardwareInfo, isd::kHardwareStationCountOffset);
+    maxStations = isd::readField<int32_t>(hardwareInfo, isd::kHardwareStationCountOffset);
     printer->debugLine("VADizav: max available stations: ", maxStations);
 
     if (!discoverStations()) return failAfterOpen();
@@ -202,7 +202,7 @@ bool VADizav::discoverStations() {
             return false;
         }
         trackerEnabled[s - 1] =
-            isd::readWord(stationConfigs[s - 1], isd::kStationActiveOffset) != 0;
+            isd::readField<int32_t>(stationConfigs[s - 1], isd::kStationActiveOffset) != 0;
         if (trackerEnabled[s - 1]) ++activeTrackerCount;
         return true;
     };

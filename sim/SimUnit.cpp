@@ -17,11 +17,11 @@ bool validStation(int32_t station) { return station >= 1 && station <= isd::kMax
 
 SimUnit::SimUnit(int32_t handle, const Scenario& scenario, uint64_t nowMicroseconds)
     : unitHandle(handle), unitScenario(scenario), openedAt(nowMicroseconds) {
-    isd::writeWord(trackerRecord, isd::kTrackerTypeOffset, scenario.trackerType);
-    isd::writeWord(trackerRecord, isd::kTrackerModelOffset, scenario.trackerModel);
+    isd::writeField<int32_t>(trackerRecord, isd::kTrackerTypeOffset, scenario.trackerType);
+    isd::writeField<int32_t>(trackerRecord, isd::kTrackerModelOffset, scenario.trackerModel);
     for (int32_t s = 0; s < isd::kMaxStations; ++s) {
-        isd::writeWord(stationRecords[s], isd::kStationActiveOffset,
-                       scenario.stations[s].active ? 1 : 0);
+        isd::writeField<int32_t>(stationRecords[s], isd::kStationActiveOffset,
+                                 scenario.stations[s].active ? 1 : 0);
         lastSampleSlot[s] = -1;
     }
 }
@@ -37,15 +37,19 @@ int32_t SimUnit::getTrackerConfig(void* record, std::string& note) {
         return 1;
     }
     std::memcpy(record, trackerRecord, isd::kTrackerConfigSize);
-    note += " type=" + std::to_string(isd::readWord(trackerRecord, isd::kTrackerTypeOffset)) +
-            " model=" + std::to_string(isd::readWord(trackerRecord, isd::kTrackerModelOffset));
+    note +=
+        " type=" + std::to_string(isd::readField<int32_t>(trackerRecord, isd::kTrackerTypeOffset)) +
+        " model=" +
+        std::to_string(isd::readField<int32_t>(trackerRecord, isd::kTrackerModelOffset));
     return 1;
 }
 
 int32_t SimUnit::setTrackerConfig(const void* record, std::string& note) {
     std::memcpy(trackerRecord, record, isd::kTrackerConfigSize);
-    note += " type=" + std::to_string(isd::readWord(trackerRecord, isd::kTrackerTypeOffset)) +
-            " model=" + std::to_string(isd::readWord(trackerRecord, isd::kTrackerModelOffset));
+    note +=
+        " type=" + std::to_string(isd::readField<int32_t>(trackerRecord, isd::kTrackerTypeOffset)) +
+        " model=" +
+        std::to_string(isd::readField<int32_t>(trackerRecord, isd::kTrackerModelOffset));
     return 1;
 }
 
@@ -58,7 +62,7 @@ int32_t SimUnit::getHardwareInfo(void* record, std::string& note) {
     const int32_t valid = unitScenario.invalidHardwareInfo ? 0 : 1;
     static_cast<unsigned char*>(record)[isd::kHardwareValidOffset] =
         static_cast<unsigned char>(valid);
-    isd::writeWord(record, isd::kHardwareStationCountOffset, unitScenario.stationCount);
+    isd::writeField<int32_t>(record, isd::kHardwareStationCountOffset, unitScenario.stationCount);
     note += " valid=" + std::to_string(valid) +
             " stations=" + std::to_string(unitScenario.stationCount);
     if (valid == 0) note += " (injected invalid record)";
@@ -75,8 +79,8 @@ int32_t SimUnit::getStationConfig(void* record, int32_t station, std::string& no
         return 0;
     }
     std::memcpy(record, stationRecords[station - 1], isd::kStationConfigSize);
-    note += " active=" +
-            std::to_string(isd::readWord(stationRecords[station - 1], isd::kStationActiveOffset));
+    note += " active=" + std::to_string(isd::readField<int32_t>(stationRecords[station - 1],
+                                                                isd::kStationActiveOffset));
     return 1;
 }
 
@@ -110,7 +114,8 @@ int32_t SimUnit::getData(void* block, uint64_t nowMicroseconds, std::string& not
     for (int32_t s = 0; s < isd::kMaxStations; ++s) {
         const StationScenario& station = unitScenario.stations[s];
         unsigned char* record = dataBlock + isd::stationDataOffset(s + 1);
-        const bool active = isd::readWord(stationRecords[s], isd::kStationActiveOffset) != 0;
+        const bool active =
+            isd::readField<int32_t>(stationRecords[s], isd::kStationActiveOffset) != 0;
         if (!active || station.neverNewData) {
             std::memset(record, 0, isd::kStationDataSize);
             lastSampleSlot[s] = -1;
@@ -164,7 +169,7 @@ float SimUnit::elapsedSeconds(uint64_t nowMicroseconds) const {
 }
 
 int32_t SimUnit::stationConfigWord(int32_t station, int32_t offset) const {
-    return isd::readWord(stationRecords[station - 1], static_cast<std::size_t>(offset));
+    return isd::readField<int32_t>(stationRecords[station - 1], static_cast<std::size_t>(offset));
 }
 
 }  // namespace isdsim

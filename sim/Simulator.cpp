@@ -314,8 +314,8 @@ int32_t Simulator::getCommInfo(int32_t handle, void* record) {
     if (replayed(unit, recording::kGetCommInfo, 0, record, isd::kCommInfoSize, call, replayResult))
         return replayResult;
     std::memset(record, 0, isd::kCommInfoSize);
-    isd::writeWord(record, 0, unit->port());
-    isd::writeWord(record, 4, 115200);
+    isd::writeField<int32_t>(record, 0, unit->port());
+    isd::writeField<int32_t>(record, 4, 115200);
     journalCall(call, 1, " port=" + number(unit->port()));
     return 1;
 }
@@ -391,10 +391,10 @@ int32_t Simulator::setStationConfig(int32_t handle, const void* record, int32_t 
     if (replayed(unit, recording::kSetStationConfig, station, nullptr, 0, call, replayResult))
         return replayResult;
     // The four words the driver writes, as it asked for them, also when the write fails.
-    call += " w4=" + number(isd::readWord(record, isd::kStationActiveOffset)) +
-            " w28=" + number(isd::readWord(record, isd::kStationSwitchedOnOffset)) +
-            " w36=" + number(isd::readWord(record, isd::kStationControllerOffset)) +
-            " w40=" + number(isd::readWord(record, isd::kStationSwitchedOffOffset));
+    call += " w4=" + number(isd::readField<int32_t>(record, isd::kStationActiveOffset)) +
+            " w28=" + number(isd::readField<int32_t>(record, isd::kStationSwitchedOnOffset)) +
+            " w36=" + number(isd::readField<int32_t>(record, isd::kStationControllerOffset)) +
+            " w40=" + number(isd::readField<int32_t>(record, isd::kStationSwitchedOffOffset));
     std::string note;
     const int32_t result = unit->setStationConfig(record, station, note);
     journalCall(call, result, note);

@@ -65,14 +65,14 @@ void writeStationRecord(const StationSample& sample, bool newData, unsigned char
     std::memset(record, 0, isd::kStationDataSize);
     record[isd::kNewDataOffset] = newData ? 1 : 0;
     for (int i = 0; i < 3; ++i) {
-        isd::writeFloat(record, isd::kAnglesOffset + 4 * i, sample.angles[i]);
-        isd::writeFloat(record, isd::kPositionOffset + 4 * i, sample.position[i]);
+        isd::writeField<float>(record, isd::kAnglesOffset + 4 * i, sample.angles[i]);
+        isd::writeField<float>(record, isd::kPositionOffset + 4 * i, sample.position[i]);
     }
     for (int j = 0; j < isd::kButtonCount; ++j) {
-        isd::writeWord(record, isd::kButtonsOffset + 4 * j, sample.buttons[j]);
+        isd::writeField<int32_t>(record, isd::kButtonsOffset + 4 * j, sample.buttons[j]);
     }
     for (int k = 0; k < isd::kAnalogCount; ++k) {
-        isd::writeInt16(record, isd::kAnalogOffset + 2 * k, sample.analog[k]);
+        isd::writeField<int16_t>(record, isd::kAnalogOffset + 2 * k, sample.analog[k]);
     }
 }
 

@@ -11,6 +11,7 @@
 #include <cstddef>
 #include <cstdint>
 #include <cstring>
+#include <type_traits>
 
 #include "driver/unitclient/IsdEntryPoints.h"
 #include "platform/Export.h"
@@ -80,28 +81,20 @@ constexpr std::size_t kCommInfoSize = 64;  // ISD_GetCommInfo: word 0 port, word
 constexpr std::size_t kCameraDataSize = 64 * kMaxStations;  // ISD_GetCameraData: 64 bytes a station
 
 // --- Record accessors (unaligned, machine byte order) -----------------------------------
-inline int32_t readWord(const void* record, std::size_t offset) {
-    int32_t value;
+// T is the field's own type (int32_t for a word, float, int16_t), so the bytes copied are
+// exactly the field's; write it at the call when the value passed is of another type.
+template <typename T>
+T readField(const void* record, std::size_t offset) {
+    static_assert(std::is_arithmetic<T>::value && std::is_trivially_copyable<T>::value,
+                  "readField: T must be a trivially copyable arithmetic type");
+    T value;
     std::memcpy(&value, static_cast<const unsigned char*>(record) + offset, sizeof value);
     return value;
 }
-inline void writeWord(void* record, std::size_t offset, int32_t value) {
-    std::memcpy(static_cast<unsigned char*>(record) + offset, &value, sizeof value);
-}
-inline float readFloat(const void* record, std::size_t offset) {
-    float value;
-    std::memcpy(&value, static_cast<const unsigned char*>(record) + offset, sizeof value);
-    return value;
-}
-inline void writeFloat(void* record, std::size_t offset, float value) {
-    std::memcpy(static_cast<unsigned char*>(record) + offset, &value, sizeof value);
-}
-inline int16_t readInt16(const void* record, std::size_t offset) {
-    int16_t value;
-    std::memcpy(&value, static_cast<const unsigned char*>(record) + offset, sizeof value);
-    return value;
-}
-inline void writeInt16(void* record, std::size_t offset, int16_t value) {
+template <typename T>
+void writeField(void* record, std::size_t offset, T value) {
+    static_assert(std::is_arithmetic<T>::value && std::is_trivially_copyable<T>::value,
+                  "writeField: T must be a trivially copyable arithmetic type");
     std::memcpy(static_cast<unsigned char*>(record) + offset, &value, sizeof value);
 }
 

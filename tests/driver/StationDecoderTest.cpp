@@ -19,13 +19,15 @@ TEST(StationDecoder, EveryFieldOfTheStationsOwnRecord) {
     const float angles[3] = {10.5f, -20.25f, 179.0f};
     const float position[3] = {1.0f, -2.5f, 0.125f};
     for (int i = 0; i < 3; ++i) {
-        isd::writeFloat(record, isd::kAnglesOffset + 4 * i, angles[i]);
-        isd::writeFloat(record, isd::kPositionOffset + 4 * i, position[i]);
+        isd::writeField<float>(record, isd::kAnglesOffset + 4 * i, angles[i]);
+        isd::writeField<float>(record, isd::kPositionOffset + 4 * i, position[i]);
     }
     const int32_t buttons[8] = {1, 0, -7, 0, 0, 0, 0, 2};
-    for (int j = 0; j < 8; ++j) isd::writeWord(record, isd::kButtonsOffset + 4 * j, buttons[j]);
-    isd::writeInt16(record, isd::kAnalogOffset, -5);
-    isd::writeInt16(record, isd::kAnalogOffset + 2, 300);
+    for (int j = 0; j < 8; ++j) {
+        isd::writeField<int32_t>(record, isd::kButtonsOffset + 4 * j, buttons[j]);
+    }
+    isd::writeField<int16_t>(record, isd::kAnalogOffset, -5);
+    isd::writeField<int16_t>(record, isd::kAnalogOffset + 2, 300);
 
     const StationSample sample = decodeStation(block, station);
     EXPECT_TRUE(sample.newData);

@@ -70,12 +70,12 @@ TEST_P(FuzzRegressionScenario, IsRefusedOrRunsSoundly) {
     for (int sample = 0; sample < 3; ++sample) {
         ASSERT_EQ(isd.getData(handle, block), 1);
         for (size_t k = 0; k < 3; ++k) {
-            EXPECT_TRUE(std::isfinite(isd::readFloat(block, isd::kPositionOffset + 4 * k)));
-            EXPECT_TRUE(std::isfinite(isd::readFloat(block, isd::kAnglesOffset + 4 * k)));
+            EXPECT_TRUE(std::isfinite(isd::readField<float>(block, isd::kPositionOffset + 4 * k)));
+            EXPECT_TRUE(std::isfinite(isd::readField<float>(block, isd::kAnglesOffset + 4 * k)));
         }
         if (c.sweepShowsSampleCount) {
-            const int first = isd::readInt16(block, isd::kAnalogOffset);
-            const int second = isd::readInt16(block, isd::kAnalogOffset + 2);
+            const int first = isd::readField<int16_t>(block, isd::kAnalogOffset);
+            const int second = isd::readField<int16_t>(block, isd::kAnalogOffset + 2);
             EXPECT_GE(first, 0) << "sample " << sample;
             EXPECT_LE(first, 255) << "sample " << sample;
             EXPECT_EQ(first + second, 255) << "sample " << sample;

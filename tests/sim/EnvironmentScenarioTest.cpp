@@ -28,7 +28,7 @@ protected:
     int32_t model(int32_t handle) {
         unsigned char config[isd::kTrackerConfigSize] = {};
         EXPECT_EQ(isd().getTrackerConfig(handle, config, 0), 1);
-        return isd::readWord(config, isd::kTrackerModelOffset);
+        return isd::readField<int32_t>(config, isd::kTrackerModelOffset);
     }
     std::string path;
 };

@@ -64,8 +64,8 @@ TEST_F(ForwarderTest, BareNameLoadReachesTheSimulatorLoadedByPath) {
     EXPECT_EQ(sim().control().openCount(), 1);
     unsigned char config[isd::kTrackerConfigSize] = {};
     ASSERT_EQ(ISD_GetTrackerConfig(handle, config, 0), 1);
-    EXPECT_EQ(isd::readWord(config, isd::kTrackerTypeOffset), 1);
-    EXPECT_EQ(isd::readWord(config, isd::kTrackerModelOffset), 3);
+    EXPECT_EQ(isd::readField<int32_t>(config, isd::kTrackerTypeOffset), 1);
+    EXPECT_EQ(isd::readField<int32_t>(config, isd::kTrackerModelOffset), 3);
     EXPECT_EQ(sim().journal(), (std::vector<std::string>{
                                    "ISD_OpenTracker window=0 port=0 infoscreen=0 verbose=0 -> 1",
                                    "ISD_GetTrackerConfig handle=1 verbose=0 -> 1 type=1 model=3"}));
@@ -139,7 +139,7 @@ TEST_F(ForwarderTest, TwoHandlesOpenAtOnceKeepTheirOwnUnits) {
 
     unsigned char record[isd::kStationConfigSize] = {};
     ASSERT_EQ(ISD_GetStationConfig(first, record, 1, 0), 1);
-    isd::writeWord(record, isd::kStationActiveOffset, 0);
+    isd::writeField<int32_t>(record, isd::kStationActiveOffset, 0);
     ASSERT_EQ(ISD_SetStationConfig(first, record, 1, 0), 1);
 
     int32_t active = -1;

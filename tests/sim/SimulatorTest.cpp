@@ -74,7 +74,7 @@ TEST_F(SimTest, ScenarioErrorsNameTheLineAndKeepThePreviousScenario) {
     const int32_t handle = isd().openTracker(nullptr, 0, 0, 0);
     unsigned char config[isd::kTrackerConfigSize] = {};
     ASSERT_EQ(isd().getTrackerConfig(handle, config, 0), 1);
-    EXPECT_EQ(isd::readWord(config, isd::kTrackerModelOffset), 9);
+    EXPECT_EQ(isd::readField<int32_t>(config, isd::kTrackerModelOffset), 9);
 }
 
 TEST_F(SimTest, KeywordsIgnoreCaseAndCommentsEndLines) {
@@ -84,7 +84,7 @@ TEST_F(SimTest, KeywordsIgnoreCaseAndCommentsEndLines) {
     ASSERT_GT(handle, 0);
     unsigned char config[isd::kTrackerConfigSize] = {};
     ASSERT_EQ(isd().getTrackerConfig(handle, config, 0), 1);
-    EXPECT_EQ(isd::readWord(config, isd::kTrackerModelOffset), 8);
+    EXPECT_EQ(isd::readField<int32_t>(config, isd::kTrackerModelOffset), 8);
     for (int32_t s = 1; s <= 3; ++s) {
         int32_t active = -1;
         ASSERT_EQ(sim().control().stationConfigWord(handle, s, 4, &active), 1);
@@ -98,7 +98,7 @@ TEST_F(SimTest, ByteOrderMarkAndWindowsLineEndsAreRead) {
     ASSERT_GT(handle, 0);
     unsigned char config[isd::kTrackerConfigSize] = {};
     ASSERT_EQ(isd().getTrackerConfig(handle, config, 0), 1);
-    EXPECT_EQ(isd::readWord(config, isd::kTrackerModelOffset), 8);
+    EXPECT_EQ(isd::readField<int32_t>(config, isd::kTrackerModelOffset), 8);
 }
 
 TEST_F(SimTest, ScenarioFilesLoadAndAMissingFileIsNamed) {
@@ -121,8 +121,8 @@ TEST_F(SimTest, ScenarioFilesLoadAndAMissingFileIsNamed) {
         const int32_t handle = isd().openTracker(nullptr, 0, 0, 0);
         unsigned char config[isd::kTrackerConfigSize] = {};
         ASSERT_EQ(isd().getTrackerConfig(handle, config, 0), 1);
-        EXPECT_EQ(isd::readWord(config, isd::kTrackerTypeOffset), f.type);
-        EXPECT_EQ(isd::readWord(config, isd::kTrackerModelOffset), f.model);
+        EXPECT_EQ(isd::readField<int32_t>(config, isd::kTrackerTypeOffset), f.type);
+        EXPECT_EQ(isd::readField<int32_t>(config, isd::kTrackerModelOffset), f.model);
         isd().closeTracker(handle);
     }
     sim().reset();                      // closes the journal file of faults.txt ...
@@ -141,16 +141,16 @@ TEST_F(SimTest, DefaultUnitIsAnIs900WithStationTwoAMovingWand) {
 
     unsigned char config[isd::kTrackerConfigSize] = {};
     ASSERT_EQ(isd().getTrackerConfig(handle, config, 0), 1);
-    EXPECT_EQ(isd::readWord(config, isd::kTrackerTypeOffset), 1);
-    EXPECT_EQ(isd::readWord(config, isd::kTrackerModelOffset), 3);
+    EXPECT_EQ(isd::readField<int32_t>(config, isd::kTrackerTypeOffset), 1);
+    EXPECT_EQ(isd::readField<int32_t>(config, isd::kTrackerModelOffset), 3);
     unsigned char hardware[isd::kHardwareInfoSize] = {};
     ASSERT_EQ(isd().getSystemHardwareInfo(handle, hardware), 1);
     EXPECT_NE(hardware[isd::kHardwareValidOffset], 0);
-    EXPECT_EQ(isd::readWord(hardware, isd::kHardwareStationCountOffset), 4);
+    EXPECT_EQ(isd::readField<int32_t>(hardware, isd::kHardwareStationCountOffset), 4);
     for (int32_t s = 1; s <= 4; ++s) {
         unsigned char record[isd::kStationConfigSize] = {};
         ASSERT_EQ(isd().getStationConfig(handle, record, s, 0), 1);
-        EXPECT_EQ(isd::readWord(record, isd::kStationActiveOffset), s <= 2 ? 1 : 0) << s;
+        EXPECT_EQ(isd::readField<int32_t>(record, isd::kStationActiveOffset), s <= 2 ? 1 : 0) << s;
     }
 
     const Block first = getData(handle);
@@ -164,11 +164,11 @@ TEST_F(SimTest, DefaultUnitIsAnIs900WithStationTwoAMovingWand) {
             << "inactive station " << s;
     }
     // The wand at sample 0: button 1 and 2 pressed, analog values at the ends of the sweep.
-    EXPECT_EQ(isd::readWord(station(first, 2), isd::kButtonsOffset), 1);
-    EXPECT_EQ(isd::readWord(station(first, 2), isd::kButtonsOffset + 4), 1);
-    EXPECT_EQ(isd::readWord(station(first, 2), isd::kButtonsOffset + 8), 0);
-    EXPECT_EQ(isd::readInt16(station(first, 2), isd::kAnalogOffset), 0);
-    EXPECT_EQ(isd::readInt16(station(first, 2), isd::kAnalogOffset + 2), 255);
+    EXPECT_EQ(isd::readField<int32_t>(station(first, 2), isd::kButtonsOffset), 1);
+    EXPECT_EQ(isd::readField<int32_t>(station(first, 2), isd::kButtonsOffset + 4), 1);
+    EXPECT_EQ(isd::readField<int32_t>(station(first, 2), isd::kButtonsOffset + 8), 0);
+    EXPECT_EQ(isd::readField<int16_t>(station(first, 2), isd::kAnalogOffset), 0);
+    EXPECT_EQ(isd::readField<int16_t>(station(first, 2), isd::kAnalogOffset + 2), 255);
 }
 
 TEST_F(SimTest, StationRecordCarriesTheSetPoseButtonsAndAnalogValues) {
@@ -184,15 +184,15 @@ TEST_F(SimTest, StationRecordCarriesTheSetPoseButtonsAndAnalogValues) {
     const unsigned char* record = station(block, 1);
     EXPECT_EQ(record[isd::kNewDataOffset], 1);
     for (int i = 0; i < 3; ++i) {
-        EXPECT_EQ(isd::readFloat(record, isd::kPositionOffset + 4 * i), position[i]);
-        EXPECT_EQ(isd::readFloat(record, isd::kAnglesOffset + 4 * i), angles[i]);
+        EXPECT_EQ(isd::readField<float>(record, isd::kPositionOffset + 4 * i), position[i]);
+        EXPECT_EQ(isd::readField<float>(record, isd::kAnglesOffset + 4 * i), angles[i]);
     }
     for (int j = 0; j < 8; ++j) {
-        EXPECT_EQ(isd::readWord(record, isd::kButtonsOffset + 4 * j), buttons[j]);
+        EXPECT_EQ(isd::readField<int32_t>(record, isd::kButtonsOffset + 4 * j), buttons[j]);
     }
     // Out-of-range analog values are delivered unchanged, for the driver's clamping.
-    EXPECT_EQ(isd::readInt16(record, isd::kAnalogOffset), 300);
-    EXPECT_EQ(isd::readInt16(record, isd::kAnalogOffset + 2), -5);
+    EXPECT_EQ(isd::readField<int16_t>(record, isd::kAnalogOffset), 300);
+    EXPECT_EQ(isd::readField<int16_t>(record, isd::kAnalogOffset + 2), -5);
     EXPECT_EQ(sim().control().setPose(handle, 9, position, angles), 0);
     EXPECT_EQ(sim().control().setPose(handle + 1, 1, position, angles), 0);
 }
@@ -306,7 +306,7 @@ TEST_F(SimTest, ClockTimebaseFollowsWallTime) {
     const float seconds = unitTime(handle);
     const double afterData = now();
 
-    const double x = isd::readFloat(station(block, 1), isd::kPositionOffset);
+    const double x = isd::readField<float>(station(block, 1), isd::kPositionOffset);
     const double sample = std::round(std::asin(x) * kPeriod / (2 * 3.141592653589793));
     EXPECT_GE(sample, std::floor((beforeData - afterOpen) * kRate));
     EXPECT_LE(sample, std::floor((afterData - beforeOpen) * kRate));
@@ -322,11 +322,11 @@ TEST_F(SimTest, ClockTimebaseFollowsWallTime) {
 
 TEST_F(SimTest, HeadingResetMakesThePresentAzimuthZero) {
     const int32_t handle = openWith("stations 1\nactive 1\npose 1 0 0 0 35 10 5\n");
-    EXPECT_EQ(isd::readFloat(station(getData(handle), 1), isd::kAnglesOffset), 35.0f);
+    EXPECT_EQ(isd::readField<float>(station(getData(handle), 1), isd::kAnglesOffset), 35.0f);
     ASSERT_EQ(isd().resetHeading(handle, 1), 1);
     const Block block = getData(handle);
-    EXPECT_EQ(isd::readFloat(station(block, 1), isd::kAnglesOffset), 0.0f);
-    EXPECT_EQ(isd::readFloat(station(block, 1), isd::kAnglesOffset + 4), 10.0f);
+    EXPECT_EQ(isd::readField<float>(station(block, 1), isd::kAnglesOffset), 0.0f);
+    EXPECT_EQ(isd::readField<float>(station(block, 1), isd::kAnglesOffset + 4), 10.0f);
 }
 
 TEST_F(SimTest, PortAndHandleChecks) {
@@ -362,7 +362,7 @@ int32_t getStation(int32_t handle, int32_t s) {
 
 int32_t setStation(int32_t handle, int32_t s, int32_t active) {
     unsigned char record[isd::kStationConfigSize] = {};
-    isd::writeWord(record, isd::kStationActiveOffset, active);
+    isd::writeField<int32_t>(record, isd::kStationActiveOffset, active);
     return SimTest::isd().setStationConfig(handle, record, s, 0);
 }
 
@@ -381,8 +381,8 @@ TEST_F(SimTest, FaultSwitchesFailWhatTheyNameAndNothingElse) {
              unsigned char r[isd::kTrackerConfigSize];
              std::memset(r, 0x55, sizeof r);
              EXPECT_EQ(v.getTrackerConfig(h, r, 0), 1);
-             EXPECT_EQ(isd::readWord(r, isd::kTrackerTypeOffset), 0);
-             EXPECT_EQ(isd::readWord(r, isd::kTrackerModelOffset), 0);
+             EXPECT_EQ(isd::readField<int32_t>(r, isd::kTrackerTypeOffset), 0);
+             EXPECT_EQ(isd::readField<int32_t>(r, isd::kTrackerModelOffset), 0);
          }},
         {"fault hardwareinfo\n",
          [](const VendorEntryPoints& v, int32_t h) {
@@ -397,7 +397,7 @@ TEST_F(SimTest, FaultSwitchesFailWhatTheyNameAndNothingElse) {
              std::memset(hw, 0x55, sizeof hw);
              EXPECT_EQ(v.getSystemHardwareInfo(h, hw), 1);
              EXPECT_EQ(hw[isd::kHardwareValidOffset], 0);
-             EXPECT_EQ(isd::readWord(hw, isd::kHardwareStationCountOffset), 3);
+             EXPECT_EQ(isd::readField<int32_t>(hw, isd::kHardwareStationCountOffset), 3);
          }},
         {"stations 3\nfault getstation 2 3\n",
          [](const VendorEntryPoints&, int32_t h) {
@@ -447,7 +447,7 @@ TEST_F(SimTest, FaultSwitchesFailWhatTheyNameAndNothingElse) {
          [](const VendorEntryPoints& v, int32_t h) {
              unsigned char hw[isd::kHardwareInfoSize] = {};
              EXPECT_EQ(v.getSystemHardwareInfo(h, hw), 1);
-             EXPECT_EQ(isd::readWord(hw, isd::kHardwareStationCountOffset), 12);
+             EXPECT_EQ(isd::readField<int32_t>(hw, isd::kHardwareStationCountOffset), 12);
              EXPECT_EQ(getStation(h, 8), 1);
              EXPECT_EQ(getStation(h, 9), 0);
              EXPECT_EQ(getStation(h, 0), 0);
@@ -467,10 +467,10 @@ TEST_F(SimTest, JournalShowsStationWritesScriptsHeadingResetsAndCloses) {
     const int32_t handle = openWith("stations 2\nactive 1 2\n");
     unsigned char record[isd::kStationConfigSize] = {};
     ASSERT_EQ(isd().getStationConfig(handle, record, 2, 1), 1);
-    isd::writeWord(record, isd::kStationActiveOffset, 1);
-    isd::writeWord(record, isd::kStationSwitchedOnOffset, 1);
-    isd::writeWord(record, isd::kStationControllerOffset, 1);
-    isd::writeWord(record, isd::kStationSwitchedOffOffset, 0);
+    isd::writeField<int32_t>(record, isd::kStationActiveOffset, 1);
+    isd::writeField<int32_t>(record, isd::kStationSwitchedOnOffset, 1);
+    isd::writeField<int32_t>(record, isd::kStationControllerOffset, 1);
+    isd::writeField<int32_t>(record, isd::kStationSwitchedOffOffset, 0);
     ASSERT_EQ(isd().setStationConfig(handle, record, 2, 1), 1);
     const char reset[] = {25, 0};
     ASSERT_EQ(isd().sendScript(handle, reset), 1);

@@ -29,20 +29,20 @@ int32_t TRACK_CDECL numOpenTrackers(int32_t* count) {
 
 int32_t TRACK_CDECL getTrackerConfig(int32_t, void* record, int32_t) {
     std::memset(record, 0, isd::kTrackerConfigSize);
-    isd::writeWord(record, isd::kTrackerTypeOffset, isd::kTypePrecisionSeries);
-    isd::writeWord(record, isd::kTrackerModelOffset, isd::kModelIs900);
+    isd::writeField<int32_t>(record, isd::kTrackerTypeOffset, isd::kTypePrecisionSeries);
+    isd::writeField<int32_t>(record, isd::kTrackerModelOffset, isd::kModelIs900);
     return 1;
 }
 
 int32_t TRACK_CDECL getSystemHardwareInfo(int32_t, void* record) {
-    isd::writeWord(record, isd::kHardwareValidOffset, 1);
-    isd::writeWord(record, isd::kHardwareStationCountOffset, isd::kMaxStations);
+    isd::writeField<int32_t>(record, isd::kHardwareValidOffset, 1);
+    isd::writeField<int32_t>(record, isd::kHardwareStationCountOffset, isd::kMaxStations);
     return 1;
 }
 
 int32_t TRACK_CDECL getStationConfig(int32_t, void* record, int32_t, int32_t) {
     std::memset(record, 0, isd::kStationConfigSize);
-    isd::writeWord(record, isd::kStationActiveOffset, 1);
+    isd::writeField<int32_t>(record, isd::kStationActiveOffset, 1);
     return 1;
 }
 
@@ -54,18 +54,20 @@ int32_t TRACK_CDECL getData(int32_t, void* block) {
         auto* record = static_cast<unsigned char*>(block) + isd::stationDataOffset(s);
         record[isd::kNewDataOffset] = 1;
         for (int32_t i = 0; i < 3; ++i) {
-            isd::writeFloat(record, isd::kAnglesOffset + 4 * i,
-                            static_cast<float>((n * 3 + s + i) % 360));
-            isd::writeFloat(record, isd::kPositionOffset + 4 * i,
-                            0.01f * static_cast<float>(n + s * 10 + i));
+            isd::writeField<float>(record, isd::kAnglesOffset + 4 * i,
+                                   static_cast<float>((n * 3 + s + i) % 360));
+            isd::writeField<float>(record, isd::kPositionOffset + 4 * i,
+                                   0.01f * static_cast<float>(n + s * 10 + i));
         }
         for (int32_t j = 0; j < isd::kButtonCount; ++j) {
-            isd::writeWord(record, isd::kButtonsOffset + 4 * j, (n + j + s) % 3 == 0 ? 1 : 0);
+            isd::writeField<int32_t>(record, isd::kButtonsOffset + 4 * j,
+                                     (n + j + s) % 3 == 0 ? 1 : 0);
         }
         // Runs past both ends of 0 to 255, so the clamping is exercised too.
-        isd::writeInt16(record, isd::kAnalogOffset,
-                        static_cast<int16_t>((n * 7 + s * 13) % 300 - 20));
-        isd::writeInt16(record, isd::kAnalogOffset + 2, static_cast<int16_t>(255 - (n * 5) % 280));
+        isd::writeField<int16_t>(record, isd::kAnalogOffset,
+                                 static_cast<int16_t>((n * 7 + s * 13) % 300 - 20));
+        isd::writeField<int16_t>(record, isd::kAnalogOffset + 2,
+                                 static_cast<int16_t>(255 - (n * 5) % 280));
     }
     return 1;
 }
@@ -95,7 +97,8 @@ void* syntheticUnitEntry(const char* name) {
         {"ISD_CloseTracker", address<isd::CloseTrackerFn>(&closeTracker)},
         {"ISD_NumOpenTrackers", address<isd::NumOpenTrackersFn>(&numOpenTrackers)},
         {"ISD_GetTrackerConfig", address<isd::GetTrackerConfigFn>(&getTrackerConfig)},
-        {"ISD_GetSystemHardwareInfo", address<isd::GetSystemHardwareInfoFn>(&getSystemHardwareInfo)},
+        {"ISD_GetSystemHardwareInfo",
+         address<isd::GetSystemHardwareInfoFn>(&getSystemHardwareInfo)},
         {"ISD_GetStationConfig", address<isd::GetStationConfigFn>(&getStationConfig)},
         {"ISD_SetStationConfig", address<isd::SetStationConfigFn>(&setStationConfig)},
         {"ISD_GetData", address<isd::GetDataFn>(&getData)},
