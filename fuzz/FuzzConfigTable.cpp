@@ -35,9 +35,8 @@ std::vector<std::string> splitWords(const std::string& line) {
     return words;
 }
 
-}  // namespace
-
-FuzzConfigTable::FuzzConfigTable(const uint8_t* data, size_t size) : table(new CConfigH{}) {
+// The lines of the input; the text after the last line end is a line only when there is some.
+std::vector<std::string> linesOf(const uint8_t* data, size_t size) {
     std::vector<std::string> lines(1);
     for (size_t i = 0; i < size; ++i) {
         if (data[i] == '\n') {
@@ -46,25 +45,27 @@ FuzzConfigTable::FuzzConfigTable(const uint8_t* data, size_t size) : table(new C
             lines.back() += static_cast<char>(data[i]);
         }
     }
-    // The text after the last line end is a line only when there is some.
     if (lines.size() > 1 && lines.back().empty()) lines.pop_back();
-    // The device name is taken as it stands, escapes included.
-    table->deviceName = keep(lines[0]);
-    for (size_t l = 1; l < lines.size() && table->optionCount < kMaxConfigOptions; ++l) {
-        std::vector<std::string> words = splitWords(lines[l]);
-        ConfigOption& option = table->options[table->optionCount];
-        option.lineNumber = table->optionCount + 1;
-        option.name = keep(words[0]);
-        for (size_t w = 1; w < words.size() && option.argCount < kMaxConfigArgs; ++w) {
-            option.args[option.argCount++] = keep(words[w]);
-        }
-        ++table->optionCount;
+    return lines;
+}
+
+}  // namespace
+
+FuzzConfigTable::FuzzConfigTable(const uint8_t* data, size_t size)
+    : FuzzConfigTable(linesOf(data, size)) {}
+
+// The device name is taken as it stands, escapes included; the table takes its 32 lines.
+FuzzConfigTable::FuzzConfigTable(const std::vector<std::string>& lines)
+    : table(lines[0].c_str()) {
+    for (size_t l = 1; l < lines.size(); ++l) {
+        if (table.add(static_cast<uint32_t>(l), splitWords(lines[l])) == nullptr) break;
     }
 }
 
 void FuzzConfigTable::confineCalibrationLibraries(const char* examplePath) {
-    for (uint32_t i = 0; i < table->optionCount; ++i) {
-        ConfigOption& option = table->options[i];
+    CConfigH& config = *table.get();
+    for (uint32_t i = 0; i < config.optionCount; ++i) {
+        ConfigOption& option = config.options[i];
         if (option.argCount == 0 || (compareNoCase(option.name, "calibration") != 0 &&
                                      compareNoCase(option.name, "calib") != 0)) {
             continue;
@@ -76,13 +77,8 @@ void FuzzConfigTable::confineCalibrationLibraries(const char* examplePath) {
             // No file name begins with this byte, and a path below it has no folder.
             name[0] = '\x01';
         }
-        option.args[0] = keep(name);
+        option.args[0] = table.keep(name);
     }
-}
-
-const char* FuzzConfigTable::keep(std::string text) {
-    strings.push_back(std::move(text));
-    return strings.back().c_str();
 }
 
 }  // namespace fuzz

@@ -10,11 +10,11 @@
 
 #include <cstddef>
 #include <cstdint>
-#include <deque>
-#include <memory>
 #include <string>
+#include <vector>
 
 #include "frame/CConfigH.h"
+#include "tests/support/OptionTable.h"
 
 namespace fuzz {
 
@@ -33,10 +33,9 @@ public:
     void confineCalibrationLibraries(const char* examplePath);
 
 private:
-    const char* keep(std::string text);
+    explicit FuzzConfigTable(const std::vector<std::string>& lines);
 
-    std::deque<std::string> strings;  // the table's strings; a deque never moves them
-    std::unique_ptr<CConfigH> table;
+    testhost::OptionTable table;
 };
 
 }  // namespace fuzz

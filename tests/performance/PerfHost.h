@@ -1,15 +1,12 @@
 // The host's side of a data cycle for the performance guards and the benchmarks: the shared
-// host of the tests with clear change masks and a count of the records each marks, and an
+// host of the tests with clear change masks and a count of the records each marks, and the
 // option table that reports a full table by its result (the benchmarks run without
 // GoogleTest).
 #pragma once
 
 #include <cstdint>
-#include <deque>
-#include <memory>
-#include <string>
 
-#include "frame/CConfigH.h"
+#include "tests/support/OptionTable.h"
 #include "tests/support/TestHost.h"
 
 namespace perf {
@@ -25,20 +22,7 @@ struct HostSide : testhost::Host {
     uint32_t changedControllers() const;
 };
 
-// The host's option table, built from lines such as "wands 1 1 0 0 0 0 0 0".
-class OptionTable {
-public:
-    explicit OptionTable(const char* deviceName);
-    OptionTable(const OptionTable&) = delete;
-    OptionTable& operator=(const OptionTable&) = delete;
-
-    // Splits line at blanks into keyword and arguments; false when the table is full.
-    bool add(const std::string& line);
-    CConfigH* get() { return table.get(); }
-
-private:
-    std::deque<std::string> words;  // stable storage for the table's pointers
-    std::unique_ptr<CConfigH> table;
-};
+// The host's option table (GoogleTest-free, for the benchmarks).
+using testhost::OptionTable;
 
 }  // namespace perf

@@ -1,13 +1,13 @@
-// The host's option table for the tests, built from lines such as "wands 1 0 0 0 0 0 0 0".
+// The host's option table for the tests, built from lines such as "wands 1 0 0 0 0 0 0 0"
+// (OptionTable.h), with a line beyond the table's 32 reported as a test failure.
 #pragma once
 
 #include <cstdint>
-#include <deque>
-#include <memory>
 #include <string>
 #include <vector>
 
 #include "frame/CConfigH.h"
+#include "tests/support/OptionTable.h"
 
 namespace testhost {
 
@@ -27,11 +27,10 @@ public:
     ConfigOption& add(uint32_t lineNumber, const std::string& keyword,
                       const std::vector<std::string>& args);
     CConfigH* get() { return table_.get(); }
-    bool consumed(uint32_t index) const { return table_->options[index].consumed != 0; }
+    bool consumed(uint32_t index) const { return table_.get()->options[index].consumed != 0; }
 
 private:
-    std::deque<std::string> strings_;  // stable storage for the table's pointers
-    std::unique_ptr<CConfigH> table_;
+    OptionTable table_;
 };
 
 }  // namespace testhost
