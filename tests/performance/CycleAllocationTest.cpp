@@ -101,7 +101,7 @@ TEST_P(CycleAllocationTest, CyclesAfterTheFirstAllocateNothing) {
         rig->host().controllers.setCount(0);
     }
     testhost::OutputCapture output;  // DEBUG lines of every store, written without allocating
-    const int32_t firstResult = rig->cycle();  // the first cycle stores all sixteen records
+    const int32_t firstResult = rig->cycle();  // the first cycle marks all sixteen records
 
     if (c.unit == StandInUnit::simulator) {
         testhost::setFetchHooks(
