@@ -27,8 +27,8 @@ struct RecordStore {
     const char* missingText;
 };
 
-bool sameRecord(const TraData& last, const TraData& work) { return sameTraData(last, work); }
-bool sameRecord(const ConData& last, const ConData& work) { return sameConData(last, work); }
+// The storage's slot n for a record of the kind pointed at (the host's storage names its
+// getters per kind).
 TraData* storageSlot(CDataStorage& storage, uint32_t n, const TraData*) {
     return storage.getTraData(n);
 }

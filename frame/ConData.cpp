@@ -17,7 +17,7 @@ ConData::ConData() {
     buttonBytes = kButtonBytes;
 }
 
-bool sameConData(const ConData& first, const ConData& second) {
+bool sameRecord(const ConData& first, const ConData& second) {
     const uint32_t valuatorCount = platform::networkToHost32(first.valuatorCount);
     if (valuatorCount != platform::networkToHost32(second.valuatorCount)) return false;
     if (platform::networkToHost32(first.buttonCount) !=

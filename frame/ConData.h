@@ -38,7 +38,7 @@ static_assert(offsetof(ConData, clock) == 172, "ConData layout");
 constexpr uint32_t kValuatorOffset = offsetof(ConData, valuators);
 
 // Equal counts, equal decoded valuators and equal button bytes (walking first's counts).
-bool sameConData(const ConData& first, const ConData& second);
+bool sameRecord(const ConData& first, const ConData& second);
 // The record's number and layout: id, valuatorOffset, valuatorCount (kept when the given
 // count exceeds 32), buttonOffset after the valuators in use, buttonCount (likewise kept).
 void setControllerLayout(ConData& record, uint32_t id, uint32_t valuatorCount,

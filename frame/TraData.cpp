@@ -31,7 +31,7 @@ float TraData::getAzim() const { return decodePose(azim); }
 float TraData::getElev() const { return decodePose(elev); }
 float TraData::getRoll() const { return decodePose(roll); }
 
-bool sameTraData(const TraData& first, const TraData& second) {
+bool sameRecord(const TraData& first, const TraData& second) {
     return first.getX() == second.getX() && first.getY() == second.getY() &&
            first.getZ() == second.getZ() && first.getAzim() == second.getAzim() &&
            first.getElev() == second.getElev() && first.getRoll() == second.getRoll();

@@ -36,7 +36,7 @@ static_assert(offsetof(TraData, roll) == 40, "TraData layout");
 static_assert(offsetof(TraData, clock) == 44, "TraData layout");
 
 // True when the six decoded pose values are equal; id, time stamp and clock are ignored.
-bool sameTraData(const TraData& first, const TraData& second);
+bool sameRecord(const TraData& first, const TraData& second);
 // Sets the record's number and its six pose words (feet and degrees, fixed point 0.00001);
 // the time stamp is left as it is.
 void setTrackerPose(TraData& record, uint32_t id, float x, float y, float z, float azim, float elev,

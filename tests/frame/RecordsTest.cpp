@@ -104,8 +104,8 @@ TEST(TraDataRecord, SameTraDataComparesTheSixDecodedPoseValuesOnly) {
         SCOPED_TRACE(c.what);
         TraData other = base;
         c.change(other);
-        EXPECT_EQ(sameTraData(base, other), c.same);
-        EXPECT_EQ(sameTraData(other, base), c.same);
+        EXPECT_EQ(sameRecord(base, other), c.same);
+        EXPECT_EQ(sameRecord(other, base), c.same);
     }
 }
 
@@ -115,7 +115,7 @@ TEST(TraDataRecord, WordsWithTheSameDecodedValueAreTheSame) {
     TraData second;
     first.x = toNetworkWord(16777216);
     second.x = toNetworkWord(16777217);
-    EXPECT_TRUE(sameTraData(first, second));
+    EXPECT_TRUE(sameRecord(first, second));
 }
 
 // The six pose words and the number in network order; the time stamp is not touched.
@@ -264,7 +264,7 @@ TEST(ConDataRecord, SameConDataComparesCountsValuatorsInUseAndWholeButtonBytes) 
         SCOPED_TRACE(c.what);
         ConData other = base;
         c.change(other);
-        EXPECT_EQ(sameConData(base, other), c.same);
+        EXPECT_EQ(sameRecord(base, other), c.same);
     }
 }
 
@@ -274,9 +274,9 @@ TEST(ConDataRecord, CountsOutsideTheArraysAreNotWalkedPast) {
     ConData second;
     first.valuatorCount = second.valuatorCount = net(1000);
     first.buttonBytes = second.buttonBytes = 1000;
-    EXPECT_TRUE(sameConData(first, second));
+    EXPECT_TRUE(sameRecord(first, second));
     second.valuators[31] = encodeValuator(1.0f);
-    EXPECT_FALSE(sameConData(first, second));
+    EXPECT_FALSE(sameRecord(first, second));
 }
 
 TEST(ChangeMask, SetChangeBitMarksRecordNInNetworkOrder) {

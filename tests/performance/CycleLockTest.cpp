@@ -111,8 +111,8 @@ TEST_F(CycleLockTest, ChangedCycleStoresOnlyOnceTheHostReleasesTheStorages) {
     EXPECT_EQ(rig->host().changedTrackers(), 8u);
     EXPECT_EQ(rig->host().changedControllers(), 8u);
     // The last station's records were stored anew after the release.
-    EXPECT_FALSE(sameTraData(trackerBefore, rig->host().trackers.traRecord(8)));
-    EXPECT_FALSE(sameConData(controllerBefore, rig->host().controllers.conRecord(8)));
+    EXPECT_FALSE(sameRecord(trackerBefore, rig->host().trackers.traRecord(8)));
+    EXPECT_FALSE(sameRecord(controllerBefore, rig->host().controllers.conRecord(8)));
 }
 
 }  // namespace
