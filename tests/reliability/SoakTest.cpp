@@ -2,8 +2,8 @@
 // pressing buttons and sweeping their analog values, and the waits hooked. After the first
 // cycle the plug-in allocates nothing: every operator new of the process is counted, except
 // those made inside the simulator's own ISD_GetData (which journals each call), told apart
-// by the seam of the vendor road around that entry point (tests/support/VendorRoad.h). Resident memory is sampled as a second measure
-// where the system shows it.
+// by the seam of the vendor road around that entry point (tests/support/VendorRoad.h).
+// Resident memory is sampled as a second measure where the system shows it.
 #include <gtest/gtest.h>
 
 #include <atomic>
