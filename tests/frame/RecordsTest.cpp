@@ -58,7 +58,7 @@ TEST(TraDataRecord, GettersDecodeTheirOwnField) {
     EXPECT_EQ(record.getRoll(), 179.5f);
 }
 
-TEST(TraDataRecord, SameTraDataComparesTheSixDecodedPoseValuesOnly) {
+TEST(TraDataRecord, SameRecordComparesTheSixDecodedPoseValuesOnly) {
     TraData base;
     base.x = encodePose(1.0f);
     base.y = encodePose(2.0f);
@@ -215,7 +215,7 @@ TEST(ConDataRecord, SetButtonChecksNumberBytesAndCountThenSetsTheBit) {
     }
 }
 
-TEST(ConDataRecord, SameConDataComparesCountsValuatorsInUseAndWholeButtonBytes) {
+TEST(ConDataRecord, SameRecordComparesCountsValuatorsInUseAndWholeButtonBytes) {
     ConData base;
     base.valuatorCount = net(3);
     base.buttonCount = net(10);
