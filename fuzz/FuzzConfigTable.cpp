@@ -57,7 +57,7 @@ FuzzConfigTable::FuzzConfigTable(const uint8_t* data, size_t size)
 // The device name is taken as it stands, escapes included; the table takes its 32 lines.
 FuzzConfigTable::FuzzConfigTable(const std::vector<std::string>& lines) : table(lines[0].c_str()) {
     for (size_t l = 1; l < lines.size(); ++l) {
-        if (table.add(static_cast<uint32_t>(l), splitWords(lines[l])) == nullptr) break;
+        if (!table.add(static_cast<uint32_t>(l), splitWords(lines[l]))) break;
     }
 }
 

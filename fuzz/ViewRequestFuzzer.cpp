@@ -11,6 +11,8 @@
 #include <string>
 
 #include "trackhost/view/ViewRoute.h"
+#include "trackhost/view/ViewServer.h"
+#include "trackhost/view/ViewSettings.h"
 
 namespace {
 
@@ -34,7 +36,7 @@ void checkFilePath(const std::string& path) {
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     http::request_parser<http::empty_body> parser;
-    parser.header_limit(8 * 1024);
+    parser.header_limit(ViewServer::Limits{}.headerLimit);
     parser.eager(true);
     beast::error_code error;
     parser.put(boost::asio::buffer(data, size), error);
@@ -44,7 +46,8 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     const std::string target(request.target());
     const std::string host(request[http::field::host]);
     for (const bool local : {true, false}) {
-        const Route route = routeRequest(method, target, host, RoutePolicy{local, 8090});
+        const Route route =
+            routeRequest(method, target, host, RoutePolicy{local, ViewSettings::defaultPort});
         if (method != "GET" && method != "HEAD" && route.kind != RouteKind::methodNotAllowed) {
             fail("a method that changes things was routed", method);
         }

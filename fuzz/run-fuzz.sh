@@ -144,18 +144,13 @@ summary=$build/fuzz-summary.txt
 } | tee "$summary"
 
 # The table above is written in a pipeline, whose variables do not outlive it: the status
-# is worked out here, from each target's own status file.
+# is worked out here, from each target's own status file, with the end of each failed log.
 status=0
 for target in "${targets[@]}"; do
-  [ "$(cat "$build/$target.status" 2>/dev/null)" = 0 ] || status=1
+  [ "$(cat "$build/$target.status" 2>/dev/null)" = 0 ] && continue
+  [ "$status" = 0 ] && echo
+  status=1
+  echo "--- $target: the end of $build/$target.log"
+  tail -n 40 "$build/$target.log"
 done
-if [ "$status" != 0 ]; then
-  echo
-  for target in "${targets[@]}"; do
-    if [ "$(cat "$build/$target.status" 2>/dev/null)" != 0 ]; then
-      echo "--- $target: the end of $build/$target.log"
-      tail -n 40 "$build/$target.log"
-    fi
-  done
-fi
 exit "$status"

@@ -3,7 +3,7 @@
 #   format     every C++ file of the repository follows .clang-format (clang-format
 #              --dry-run -Werror)
 #   clang-tidy the product code (frame, tracker, controller, driver, platform, recording,
-#              recorder, sim, host, examples) against .clang-tidy, with the compile
+#              recorder, sim, trackhost, examples) against .clang-tidy, with the compile
 #              commands of a native build
 #   cppcheck   the same files: --enable=warning,performance,portability, with the
 #              suppressions of scripts/cppcheck-suppressions.txt (each with its reason)

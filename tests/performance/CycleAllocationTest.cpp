@@ -33,7 +33,7 @@ class CycleAllocationControl : public CycleGuardTest {};
 TEST_F(CycleAllocationControl, TheDevicesOwnAllocationsAreCounted) {
     ASSERT_TRUE(testhost::installVendorRoad(StandInUnit::synthetic));
     HostSide host;
-    OptionTable config("tracker1");
+    OptionTable config;
     ASSERT_TRUE(config.add("wands 1 1 1 1 1 1 1 1"));
     CMessageH printer = quietPrinter("host");
     testhost::OutputCapture output;

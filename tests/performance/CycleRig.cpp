@@ -104,7 +104,7 @@ bool CycleRig::bringUp(testhost::StandInUnit unit, const std::vector<std::string
     }
     roadInstalled = true;
 
-    table.reset(new OptionTable("tracker1"));
+    table.reset(new OptionTable());
     for (const std::string& line : options) {
         if (!table->add(line)) {
             why = "the host's option table is full at: " + line;

@@ -830,7 +830,6 @@ protected:
 TEST_P(HostileDriverOptions, GivesTheDocumentedReport) {
     const DriverCase& c = GetParam();
     testhost::ConfigTable table;
-    table.get()->deviceName = "tracker1";
     table.add(kLine, c.keyword, c.args);
     DriverHost driver;
 
@@ -879,7 +878,6 @@ TEST(HostileDriverCycle, AcceptedExtremesAreEncodedSaturated) {
     ASSERT_TRUE(DriverHost::sim().isLoaded()) << DriverHost::sim().error();
     DriverHost::sim().reset();
     testhost::ConfigTable table;
-    table.get()->deviceName = "tracker1";
     table.add(1, "position", {"1", "3.4e38", "-3.4e38", kHexFloat});
     table.add(2, "cavecoord", {"off"});
     table.add(3, "wands", joined({"1"}, repeated("0", 7)));

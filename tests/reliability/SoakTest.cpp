@@ -9,7 +9,6 @@
 #include <atomic>
 #include <cstdint>
 #include <cstdlib>
-#include <cstring>
 #include <fstream>
 #include <iostream>
 #include <new>
@@ -20,7 +19,6 @@
 #include "driver/PluginEntry.h"
 #include "driver/unitclient/VendorLibrary.h"
 #include "platform/ByteOrder.h"
-#include "platform/Platform.h"
 #include "tests/reliability/ReliabilityDevice.h"
 #include "tests/reliability/ReliabilityHost.h"
 #include "tests/support/AllocationCounter.h"

@@ -21,11 +21,11 @@ public:
     // given. A line beyond the table's 32 is a test failure.
     ConfigTable& add(const std::string& line, uint32_t lineNumber = 0);
     // One line from its words, the keyword first (arguments beyond the table's 64 are not
-    // passed on); the line so added. A line beyond the table's 32 is a test failure.
-    ConfigOption& add(uint32_t lineNumber, const std::vector<std::string>& words);
+    // passed on). A line beyond the table's 32 is a test failure.
+    ConfigTable& add(uint32_t lineNumber, const std::vector<std::string>& words);
     // Likewise from the keyword and its arguments.
-    ConfigOption& add(uint32_t lineNumber, const std::string& keyword,
-                      const std::vector<std::string>& args);
+    ConfigTable& add(uint32_t lineNumber, const std::string& keyword,
+                     const std::vector<std::string>& args);
     CConfigH* get() { return table_.get(); }
     bool consumed(uint32_t index) const { return table_.get()->options[index].consumed != 0; }
 

@@ -9,9 +9,9 @@ OptionTable::OptionTable(const char* deviceName) : table(new CConfigH{}) {
     table->deviceName = keep(deviceName);
 }
 
-ConfigOption* OptionTable::add(uint32_t lineNumber, const std::vector<std::string>& words) {
+bool OptionTable::add(uint32_t lineNumber, const std::vector<std::string>& words) {
     const uint32_t index = table->optionCount;
-    if (index >= kMaxConfigOptions) return nullptr;
+    if (index >= kMaxConfigOptions) return false;
     ConfigOption& option = table->options[index];
     option.lineNumber = lineNumber;
     for (const std::string& word : words) {
@@ -22,11 +22,11 @@ ConfigOption* OptionTable::add(uint32_t lineNumber, const std::vector<std::strin
         }
     }
     table->optionCount = index + 1;
-    return &option;
+    return true;
 }
 
 bool OptionTable::add(const std::string& line) {
-    return add(table->optionCount + 1, wordsOf(line)) != nullptr;
+    return add(table->optionCount + 1, wordsOf(line));
 }
 
 const char* OptionTable::keep(std::string text) {

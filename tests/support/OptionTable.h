@@ -21,9 +21,9 @@ public:
     OptionTable& operator=(const OptionTable&) = delete;
 
     // One line from its words, the keyword first (arguments beyond the table's 64 are
-    // dropped; no words: a line without a keyword); the line so added, or null when the
-    // table holds its 32 lines already.
-    ConfigOption* add(uint32_t lineNumber, const std::vector<std::string>& words);
+    // dropped; no words: a line without a keyword); false when the table holds its 32 lines
+    // already.
+    bool add(uint32_t lineNumber, const std::vector<std::string>& words);
     // Splits line at blanks into keyword and arguments, numbered next after the lines
     // already there; false when the table is full.
     bool add(const std::string& line);
