@@ -32,8 +32,6 @@ public:
     template <typename... Values>
     void errorLine(const char* text, const Values&... values) const;
     template <typename... Values>
-    void warningLine(const char* text, const Values&... values) const;
-    template <typename... Values>
     void debugLine(const char* text, const Values&... values) const;
 
     // The host's layout; every field is public data shared byte for byte.
@@ -88,12 +86,6 @@ void CMessageH::infoLine(const char* text, const Values&... values) const {
 template <typename... Values>
 void CMessageH::errorLine(const char* text, const Values&... values) const {
     error(text, false);
-    continueMessageLine(values...);
-}
-
-template <typename... Values>
-void CMessageH::warningLine(const char* text, const Values&... values) const {
-    warning(text, false);
     continueMessageLine(values...);
 }
 
