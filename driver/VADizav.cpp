@@ -1,8 +1,6 @@
 // The device object: construction and destruction.
 #include "driver/VADizav.h"
 
-#include <iostream>
-
 #include "controller/CConCommonH.h"
 #include "frame/HeapString.h"
 #include "tracker/CTraCommonH.h"

@@ -1,8 +1,6 @@
 // configure, start, stop and sendData, and the command texts behind them: the station
 // choices written into the unit, the hardware or heading reset on request, and the
 // alignment that goes with CAVE coordinates.
-#include <iostream>
-
 #include "driver/VADizav.h"
 #include "driver/unitclient/StationDecoder.h"
 #include "platform/Platform.h"

@@ -2,7 +2,6 @@
 // sample, its controller and tracker records, and each record stored when it changed.
 // The cycle allocates nothing and locks a storage only to store a record.
 #include <cstring>
-#include <iostream>
 
 #include "controller/CConCommonH.h"
 #include "controller/ControllerRecord.h"

@@ -2,7 +2,6 @@
 // tracker and controller settings and the room for the device's records in the host's
 // storages.
 #include <cstring>
-#include <iostream>
 #include <new>
 
 #include "controller/CConCommonH.h"

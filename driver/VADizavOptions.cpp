@@ -1,7 +1,5 @@
 // The driver's own option lines: port, verbose, reset, position and the wand stations, one
 // row each in the driver's keyword table.
-#include <iostream>
-
 #include "driver/VADizav.h"
 #include "frame/CConfigH.h"
 #include "frame/OptionKeywords.h"

@@ -1,8 +1,6 @@
 // The end-of-init check of the host's option table.
 #include "frame/CConfigH.h"
 
-#include <iostream>
-
 #include "frame/CMessageH.h"
 
 bool CConfigH::checkIfConfigCompleted(const CConfigH* config, const CMessageH* printer) {

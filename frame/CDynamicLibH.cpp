@@ -1,7 +1,6 @@
 // Run-time library loader with an entry-point cache indexed by slot.
 #include "frame/CDynamicLibH.h"
 
-#include <iostream>
 #include <new>
 
 #include "platform/Platform.h"

@@ -1,7 +1,6 @@
 // Lock and unlock of the host's mutex object.
 #include "frame/CMutexH.h"
 
-#include <iostream>
 #include <string>
 
 #include "frame/CMessageH.h"

@@ -3,7 +3,6 @@
 #include <cfloat>
 #include <cmath>
 #include <cstring>
-#include <iostream>
 
 #include "frame/CConfigH.h"
 #include "frame/HeapString.h"
