@@ -37,33 +37,21 @@ bool VADizav::printInfo() {
     labelLine("DEVICE NAME           : ");
     if (deviceName != nullptr) std::cout << deviceName;
     endMessageLine();
-    labelLine("DEVICE TYPE           : ");
-    std::cout << trackerModelName(trackerModel());
-    endMessageLine();
-    labelLine("VERSION               : ");
-    std::cout << kVersion;
-    endMessageLine();
+    printer->infoLine("DEVICE TYPE           : ", trackerModelName(trackerModel()));
+    printer->infoLine("VERSION               : ", kVersion);
     labelLine("DATA TYPE             : ");
     if (anyTracker) std::cout << "Tracker";
     if (anyTracker && anyController) std::cout << '/';
     if (anyController) std::cout << "Controller";
     endMessageLine();
-    labelLine("SERIAL PORT           : ");
-    std::cout << port;
-    endMessageLine();
-    labelLine("RESET                 : ");
-    std::cout << (resetRequested ? "Yes" : "No");
-    endMessageLine();
+    printer->infoLine("SERIAL PORT           : ", port);
+    printer->infoLine("RESET                 : ", resetRequested ? "Yes" : "No");
     printer->info("NUMBER OF DEVICES     : 1");
     if (activeTrackerCount != 0) {
-        labelLine("NUMBER OF TRACKERS    : ");
-        std::cout << activeTrackerCount;
-        endMessageLine();
+        printer->infoLine("NUMBER OF TRACKERS    : ", activeTrackerCount);
     }
     if (activeControllerCount != 0) {
-        labelLine("NUMBER OF CONTROLLERS : ");
-        std::cout << activeControllerCount;
-        endMessageLine();
+        printer->infoLine("NUMBER OF CONTROLLERS : ", activeControllerCount);
     }
     labelLine("SENSOR(S)             :");
     stationFlags(trackerEnabled);

@@ -25,11 +25,6 @@ static_assert(sizeof(kTransmitterOffset) == 24 && sizeof(kTransmitterRotation) =
                   sizeof(kCalibrationLibrary) == 24 && sizeof(kBlankLabel) == 24,
               "summary labels are 23 characters");
 
-// " X:" " Y:" " Z:" of an offset matrix, in whatever number format std::cout has.
-void writeOffset(const Matrix4& offset) {
-    std::cout << " X:" << offset.at(0, 3) << " Y:" << offset.at(1, 3) << " Z:" << offset.at(2, 3);
-}
-
 // Three lines of the upper-left 3x3 block. The fixed notation stays in force afterwards,
 // as hosts' logs have always shown it.
 void writeMatrix(const CMessageH& printer, const char* label, const Matrix4& matrix,
@@ -56,9 +51,9 @@ bool CTraCommonH::printInfo(bool printCave) const {
         out.info(caveCoordinates ? kCaveUsed : kCaveUnused);
     }
     if (transmitterOffsetSet) {
-        out.info(kTransmitterOffset, false);
-        writeOffset(transmitterOffset);
-        endMessageLine();
+        // " X:" " Y:" " Z:" of the offset, in whatever number format std::cout has.
+        out.infoLine(kTransmitterOffset, " X:", transmitterOffset.at(0, 3),
+                     " Y:", transmitterOffset.at(1, 3), " Z:", transmitterOffset.at(2, 3));
     }
     if (transmitterRotationSet) {
         writeMatrix(out, kTransmitterRotation, transmitterRotation, nullptr);
@@ -83,10 +78,9 @@ bool CTraCommonH::printInfo(bool printCave) const {
             continue;  // not output: its settings never reach the host
         }
         if (entry.sensorOffsetSet) {
-            out.info(kSensorOffset, false);
-            std::cout << " " << i;
-            writeOffset(entry.sensorOffset);
-            endMessageLine();
+            const Matrix4& offset = entry.sensorOffset;
+            out.infoLine(kSensorOffset, " ", i, " X:", offset.at(0, 3), " Y:", offset.at(1, 3),
+                         " Z:", offset.at(2, 3));
         }
         if (entry.sensorRotationSet) {
             writeMatrix(out, kSensorRotation, entry.sensorRotation, &i);
