@@ -92,28 +92,30 @@ int32_t VADizav::recvData(uint32_t* changeMasks, int32_t /*arg*/) {
     for (uint32_t s = 1; s <= kStations; ++s) {
         const StationSample sample = decodeStation(stationData, s);
 
+        const ControllerEntry* controllerEntry =
+            controllerSettings == nullptr ? nullptr : controllerSettings->controller(s);
         const uint32_t controllerNumber =
             controllerSettings == nullptr
                 ? 0
-                : recordNumber(s, " newConID: ", controllerEnabled[s - 1],
-                               controllerSettings->controller(s), controllerSettings->outputBase);
+                : recordNumber(s, " newConID: ", controllerEnabled[s - 1], controllerEntry,
+                               controllerSettings->outputBase);
         const bool controllerBuilt = validRecordNumber(controllerNumber);
         if (controllerBuilt) {
-            fillControllerRecord(sample, *controllerSettings, s, *controllerSettings->controller(s),
-                                 controllerNumber, workConData);
+            fillControllerRecord(sample, *controllerSettings, s, *controllerEntry, controllerNumber,
+                                 workConData);
             printer->debugLine("VADizav: rawID: ", s, " newConID: ", controllerNumber);
         }
 
+        const TrackerEntry* trackerEntry =
+            trackerSettings == nullptr ? nullptr : trackerSettings->tracker(s);
         const uint32_t trackerNumber =
-            trackerSettings == nullptr
-                ? 0
-                : recordNumber(s, " newTraID: ", trackerEnabled[s - 1], trackerSettings->tracker(s),
-                               trackerSettings->outputBase);
+            trackerSettings == nullptr ? 0
+                                       : recordNumber(s, " newTraID: ", trackerEnabled[s - 1],
+                                                      trackerEntry, trackerSettings->outputBase);
         if (validRecordNumber(trackerNumber)) {
             const float* fixedFeet = fixedPositionSet[s - 1] ? fixedPositionFeet[s - 1] : nullptr;
             // A failing calibration ends the cycle; earlier stations are already stored.
-            if (!stationHostPose(sample, *trackerSettings, *trackerSettings->tracker(s), fixedFeet,
-                                 workPose)) {
+            if (!stationHostPose(sample, *trackerSettings, *trackerEntry, fixedFeet, workPose)) {
                 return -1;
             }
             setTrackerPose(workTraData, trackerNumber, workPose.x, workPose.y, workPose.z,
