@@ -17,6 +17,7 @@ const char* const kInvalidButton = "Invalid button ID found for ";
 const char* const kSameId = "Same ID found more than once in ";
 const char* const kInvalidId = "Invalid ID found in ";
 
+// Report labels; a handler names one only where it is not its row's own label.
 const char* const kOrderLabel = "Order at line ";
 const char* const kOrderOptionLabel = "Order option at line ";
 const char* const kScaleLabel = "ValuatorScale at line ";
@@ -68,7 +69,7 @@ bool CConCommonH::updateLookUpTable(CConfigH* config) {
 
 LineOutcome CConCommonH::applyOrder(const ConfigOption& option, bool valuators) {
     if (option.argCount == 0) {
-        return lineFailed(kIncompleteLine, kOrderLabel);
+        return lineFailed(kIncompleteLine);
     }
     ControllerEntry* e = entry(static_cast<uint32_t>(toInteger(option.args[0])));
     if (e == nullptr) {
@@ -88,13 +89,13 @@ LineOutcome CConCommonH::applyOrder(const ConfigOption& option, bool valuators) 
         // Negative numbers become huge unsigned values and so fail the range check.
         const uint32_t value = static_cast<uint32_t>(toInteger(text));
         if (isWordForZero(text, value)) {
-            return lineFailed(kInvalidArg, kOrderLabel);
+            return lineFailed(kInvalidArg);
         }
         if (value != 0) {
             // There are only orderSize output positions; a real one named beyond the
             // last of them could not be delivered.
             if (k > orderSize) {
-                return lineFailed(kTooManyArgs, kOrderLabel);
+                return lineFailed(kTooManyArgs);
             }
             for (uint32_t j = 1; j < k; ++j) {
                 if (values[j - 1] == value) {
@@ -125,14 +126,14 @@ LineOutcome CConCommonH::applyOrder(const ConfigOption& option, bool valuators) 
 
 LineOutcome CConCommonH::applyValuatorScale(const ConfigOption& option) {
     if (option.argCount == 0) {
-        return lineFailed(kIncompleteLine, kScaleLabel);
+        return lineFailed(kIncompleteLine);
     }
     ControllerEntry* e = entry(static_cast<uint32_t>(toInteger(option.args[0])));
     if (e == nullptr) {
         return lineFailed(kInvalidController, kScaleOptionLabel);
     }
     if (option.argCount < 3) {
-        return lineFailed(kIncompleteLine, kScaleLabel);
+        return lineFailed(kIncompleteLine);
     }
 
     float coefficients[kScaleCoefficients] = {0.0f, 0.0f, 0.0f, 0.0f};
@@ -141,17 +142,17 @@ LineOutcome CConCommonH::applyValuatorScale(const ConfigOption& option) {
         std::sscanf(text, "[%f,%f,%f,%f]", &coefficients[kScaleA], &coefficients[kScaleB],
                     &coefficients[kScaleC], &coefficients[kScaleD]);
         if (!allFinite(coefficients, kScaleCoefficients)) {
-            return lineFailed(kInvalidArg, kScaleLabel);
+            return lineFailed(kInvalidArg);
         }
         if (coefficients[kScaleA] == 0.0f && coefficients[kScaleB] == 0.0f &&
             coefficients[kScaleC] == 0.0f && coefficients[kScaleD] == 0.0f) {
-            return lineFailed(kIncompleteLine, kScaleLabel);
+            return lineFailed(kIncompleteLine);
         }
     } else {
         // A plain number is a pure factor, read as strtod reads it in the C locale ("0x2"
         // is 2); 0 written as a number is a valid factor.
         if (!readRealArgument(text, RealNotation::Strtod, &coefficients[kScaleC])) {
-            return lineFailed(kInvalidArg, kScaleLabel);
+            return lineFailed(kInvalidArg);
         }
     }
 
@@ -183,7 +184,7 @@ LineOutcome CConCommonH::applyValuatorScale(const ConfigOption& option) {
 
 LineOutcome CConCommonH::applyEmulateTracker(const ConfigOption& option) {
     if (option.argCount == 0) {
-        return lineFailed(kIncompleteLine, kEmulateLabel);
+        return lineFailed(kIncompleteLine);
     }
     const uint32_t id = static_cast<uint32_t>(toInteger(option.args[0]));
     ControllerEntry* e = entry(id);
@@ -191,7 +192,7 @@ LineOutcome CConCommonH::applyEmulateTracker(const ConfigOption& option) {
         return lineFailed(kInvalidController, kEmulateOptionLabel);
     }
     if (option.argCount < 2) {
-        return lineFailed(kIncompleteLine, kEmulateLabel);
+        return lineFailed(kIncompleteLine);
     }
 
     // A pose without brackets stays at zero.
@@ -202,15 +203,15 @@ LineOutcome CConCommonH::applyEmulateTracker(const ConfigOption& option) {
                     &pose.roll);
         const float values[] = {pose.x, pose.y, pose.z, pose.azim, pose.elev, pose.roll};
         if (!allFinite(values, sizeof values / sizeof values[0])) {
-            return lineFailed(kInvalidArg, kEmulateLabel);
+            return lineFailed(kInvalidArg);
         }
     }
 
     if (option.argCount < 8) {
-        return lineFailed(kIncompleteLine, kEmulateLabel);
+        return lineFailed(kIncompleteLine);
     }
     if (option.argCount > 9) {
-        return lineFailed(kTooManyArgs, kEmulateLabel);
+        return lineFailed(kTooManyArgs);
     }
 
     uint32_t assign[TrackerEmulation::kAxisCount];
@@ -245,7 +246,7 @@ LineOutcome CConCommonH::applyControllerOrder(const ConfigOption& option) {
     for (uint32_t k = 1; k <= n; ++k) {
         const int32_t id = toInteger(option.args[k - 1]);
         if (id < 1 || static_cast<uint32_t>(id) > controllerCount_) {
-            return lineFailed(kInvalidController, kOrderOptionLabel);
+            return lineFailed(kInvalidController);
         }
         named[k - 1] = static_cast<uint32_t>(id);
     }
