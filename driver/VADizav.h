@@ -70,6 +70,8 @@ private:
     // withdrawn, the calibration library finishes and the unit is closed, its handle
     // zeroed. Each is done once; false when the calibration library's exit fails.
     bool shutDownUnit();
+    // Closes the unit this device holds, zeroes its handle and gives up the fine waits.
+    void closeUnit();
 
     // --- recvData -----------------------------------------------------------------------
     // The station's record number, its row's output number after the records already in the

@@ -152,14 +152,18 @@ bool VADizav::shutDownUnit() {
     // Only a unit this device holds is closed: handle 0 would not be this device's unit.
     if (trackerHandle > 0) {
         if (caveCoordinatesOn()) resetAlignment();
-        ISD_CloseTracker(trackerHandle);
-        trackerHandle = 0;
-        fineWaits.release();
+        closeUnit();
     }
     // A calibration library that was started is told once to finish.
     CCalibH* calib = trackerSettings != nullptr ? trackerSettings->calib : nullptr;
     if (calib != nullptr && calib->exitPending()) return calib->exit();
     return true;
+}
+
+void VADizav::closeUnit() {
+    ISD_CloseTracker(trackerHandle);
+    trackerHandle = 0;
+    fineWaits.release();
 }
 
 int32_t VADizav::sendData(int32_t /*a*/, int32_t /*b*/) {

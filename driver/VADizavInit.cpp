@@ -81,9 +81,7 @@ uint32_t VADizav::stationsToAsk() const {
 
 int32_t VADizav::failAfterOpen() {
     // A host that retries init must not find the unit still held by this attempt.
-    ISD_CloseTracker(trackerHandle);
-    trackerHandle = 0;
-    fineWaits.release();
+    closeUnit();
     return -1;
 }
 
