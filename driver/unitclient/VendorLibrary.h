@@ -7,6 +7,7 @@
 #include <cstdint>
 #include <mutex>
 
+#include "driver/unitclient/IsdApi.h"
 #include "driver/unitclient/IsdEntryPoints.h"
 #include "frame/CMessageH.h"
 #include "platform/LibraryCall.h"
@@ -97,7 +98,7 @@ public:
 private:
     VendorLibrary() = default;  // only instance() makes one
 
-    static constexpr int32_t kSlots = 20;
+    static constexpr int32_t kSlots = kEntryPointCount;  // one per entry point of the list
 
     // Counts a forwarded call for as long as it runs.
     struct InFlight {
