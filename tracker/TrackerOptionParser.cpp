@@ -10,6 +10,7 @@
 #include "frame/ParseHelpers.h"
 #include "tracker/CTraCommonH.h"
 #include "tracker/PoseTransform.h"
+#include "tracker/StationPose.h"
 
 namespace {
 
@@ -34,8 +35,8 @@ bool unitFactor(const char* name, float* factor) {
         float factor;
     };
     static const Unit units[] = {
-        {"feet", 1.0f},  {"inches", 0.083333336f}, {"meters", 3.28084f},
-        {"m", 3.28084f}, {"cm", 0.0328084f},
+        {"feet", 1.0f},       {"inches", 0.083333336f}, {"meters", kFeetPerMetre},
+        {"m", kFeetPerMetre}, {"cm", 0.0328084f},
     };
     for (const Unit& unit : units) {
         if (compareNoCase(name, unit.name) == 0) {
