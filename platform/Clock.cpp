@@ -1,6 +1,7 @@
 // A clock reading, put together from the system's wall clock and its local zone.
 #include <atomic>
 #include <climits>
+#include <cstdint>
 
 #include "platform/Platform.h"
 #include "platform/SystemClock.h"
@@ -27,7 +28,17 @@ std::atomic<ZoneOfSecond> lastZone{{INT32_MIN, 0, 0}};  // no clock reads INT32_
 
 ClockReading readClock() {
     ClockReading reading{};
-    readWallClock(reading.seconds, reading.milliseconds);
+    // Whole seconds since 1970 and the millisecond within, both rounded down as the system
+    // clocks give them: before 1970 a negative remainder borrows one second.
+    const int64_t microseconds = wallClockMicroseconds();
+    int64_t seconds = microseconds / 1000000;
+    int64_t withinSecond = microseconds % 1000000;
+    if (withinSecond < 0) {
+        seconds -= 1;
+        withinSecond += 1000000;
+    }
+    reading.seconds = static_cast<int32_t>(seconds);
+    reading.milliseconds = static_cast<uint16_t>(withinSecond / 1000);
     ZoneOfSecond zone = lastZone.load(std::memory_order_relaxed);
     if (zone.second != reading.seconds) {
         zone.second = reading.seconds;

@@ -96,13 +96,6 @@ void setHighResolutionWaits(bool) {}
 bool highResolutionWaits() { return true; }
 void setTimerPeriodHook(TimerPeriodHook) {}
 
-void readWallClock(int32_t& seconds, uint16_t& milliseconds) {
-    timespec now{};
-    clock_gettime(CLOCK_REALTIME, &now);
-    seconds = static_cast<int32_t>(now.tv_sec);
-    milliseconds = static_cast<uint16_t>(now.tv_nsec / 1000000L);
-}
-
 void readLocalZone(int32_t second, int16_t& minutesWest, int16_t& daylightSaving) {
     const time_t time = second;
     std::tm local{};

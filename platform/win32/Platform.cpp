@@ -86,19 +86,9 @@ bool unlockMutex(void* handle) {
 namespace {
 
 // System time: 100 ns ticks since 1601-01-01.
-constexpr uint64_t kTicksPerSecond = 10000000;
-constexpr uint64_t kTicksPerMillisecond = 10000;
 constexpr uint64_t kSecondsFrom1601To1970 = 11644473600;
 
 }  // namespace
-
-void readWallClock(int32_t& seconds, uint16_t& milliseconds) {
-    FILETIME now;
-    GetSystemTimeAsFileTime(&now);
-    const uint64_t ticks = uint64_t{now.dwHighDateTime} << 32 | now.dwLowDateTime;
-    seconds = static_cast<int32_t>(ticks / kTicksPerSecond - kSecondsFrom1601To1970);
-    milliseconds = static_cast<uint16_t>(ticks % kTicksPerSecond / kTicksPerMillisecond);
-}
 
 void readLocalZone(int32_t /*second*/, int16_t& minutesWest, int16_t& daylightSaving) {
     // _ftime gives the zone in force now, which is the zone of the second just read.
