@@ -1,6 +1,5 @@
 #include "trackhost/LiveView.h"
 
-#include <algorithm>
 #include <sstream>
 
 #include "trackhost/RecordWriter.h"
@@ -64,8 +63,8 @@ void LiveView::draw(const RecordHealth& health, RecordHealth::Range trackers,
     }
     auto addRange = [&](RecordHealth::Kind kind, RecordHealth::Range range,
                         const std::array<std::string, kMaxStorageRecords>& latest) {
-        for (uint32_t n = std::max(range.first, 1u); n <= std::min(range.last, kMaxStorageRecords);
-             ++n) {
+        const RecordHealth::Range held = range.clamped();
+        for (uint32_t n = held.first; n <= held.last; ++n) {
             std::string line = latest[n - 1];
             if (line.empty()) {
                 line = std::string(kind == RecordHealth::tracker ? "        tracker "

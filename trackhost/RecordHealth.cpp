@@ -25,55 +25,46 @@ uint64_t RecordHealth::updates(Kind kind, uint32_t n) const {
 std::vector<std::string> RecordHealth::report(Range trackers, Range controllers,
                                               uint64_t now) const {
     std::vector<std::string> lines;
-    for (uint32_t n = std::max(trackers.first, 1u);
-         n <= std::min(trackers.last, kMaxStorageRecords); ++n) {
-        lines.push_back(line(tracker, n, now));
-    }
-    for (uint32_t n = std::max(controllers.first, 1u);
-         n <= std::min(controllers.last, kMaxStorageRecords); ++n) {
-        lines.push_back(line(controller, n, now));
-    }
+    const Range t = trackers.clamped();
+    for (uint32_t n = t.first; n <= t.last; ++n) lines.push_back(line(tracker, n, now));
+    const Range c = controllers.clamped();
+    for (uint32_t n = c.first; n <= c.last; ++n) lines.push_back(line(controller, n, now));
     return lines;
 }
 
 bool RecordHealth::allDelivered(Range trackers, Range controllers) const {
-    for (uint32_t n = std::max(trackers.first, 1u);
-         n <= std::min(trackers.last, kMaxStorageRecords); ++n) {
+    const Range t = trackers.clamped();
+    for (uint32_t n = t.first; n <= t.last; ++n) {
         if (entries[tracker][n - 1].updates == 0) return false;
     }
-    for (uint32_t n = std::max(controllers.first, 1u);
-         n <= std::min(controllers.last, kMaxStorageRecords); ++n) {
+    const Range c = controllers.clamped();
+    for (uint32_t n = c.first; n <= c.last; ++n) {
         if (entries[controller][n - 1].updates == 0) return false;
     }
     return true;
 }
 
 std::string RecordHealth::line(Kind kind, uint32_t n, uint64_t now) const {
-    const Entry& entry = entries[kind][n - 1];
+    const Figures figure = figures(kind, n, now);
     std::string text = (kind == tracker ? "tracker " : "controller ") + std::to_string(n) + ": ";
     const std::string cycleText = std::to_string(cycles) + (cycles == 1 ? " cycle" : " cycles");
-    if (entry.updates == 0) return text + "nothing delivered in " + cycleText;
-
-    const double elapsed = static_cast<double>(now - startTime) / 1e6;
-    const double rate = elapsed > 0 ? static_cast<double>(entry.updates) / elapsed : 0.0;
-    // A record that stopped changing shows it in the time since its last change.
-    const uint64_t longest = std::max(entry.longest, now - entry.last);
+    if (figure.updates == 0) return text + "nothing delivered in " + cycleText;
     char numbers[96];
     std::snprintf(numbers, sizeof numbers, ", %.1f per second, at most %.3f s without a change",
-                  rate, static_cast<double>(longest) / 1e6);
-    return text + "changed in " + std::to_string(entry.updates) + " of " + cycleText + numbers;
+                  figure.perSecond, figure.longestGap);
+    return text + "changed in " + std::to_string(figure.updates) + " of " + cycleText + numbers;
 }
 
 std::string RecordHealth::brief(Kind kind, uint32_t n, uint64_t now) const {
     if (n < 1 || n > kMaxStorageRecords) return std::string();
-    const Entry& entry = entries[kind][n - 1];
-    if (entry.updates == 0) return "nothing delivered";
+    const Figures figure = figures(kind, n, now);
+    if (figure.updates == 0) return "nothing delivered";
     char text[96];
     std::snprintf(text, sizeof text, "%llu %s in %llu %s, none for %.3f s",
-                  static_cast<unsigned long long>(entry.updates),
-                  entry.updates == 1 ? "change" : "changes",
+                  static_cast<unsigned long long>(figure.updates),
+                  figure.updates == 1 ? "change" : "changes",
                   static_cast<unsigned long long>(cycles), cycles == 1 ? "cycle" : "cycles",
-                  static_cast<double>(now - entry.last) / 1e6);
+                  figure.sinceLast);
     return text;
 }
 

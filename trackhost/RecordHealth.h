@@ -5,6 +5,7 @@
 // the host's monotonic microseconds.
 #pragma once
 
+#include <algorithm>
 #include <array>
 #include <cstdint>
 #include <string>
@@ -29,6 +30,8 @@ public:
     struct Range {
         uint32_t first;
         uint32_t last;
+        // The part of the range that a storage can hold: numbers 1 to kMaxStorageRecords.
+        Range clamped() const { return {std::max(first, 1u), std::min(last, kMaxStorageRecords)}; }
     };
     // One line per record of the two ranges, trackers first, such as "tracker 1: changed
     // in 98 of 100 cycles, 49.3 per second, at most 0.021 s without a change" or
