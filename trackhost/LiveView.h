@@ -34,9 +34,17 @@ private:
     void draw(const RecordHealth& health, RecordHealth::Range trackers,
               RecordHealth::Range controllers, uint64_t now);
 
+    // The latest record of a number and its cycle, formatted only when drawn.
+    template <typename Record>
+    struct Latest {
+        bool noted = false;
+        uint64_t cycle = 0;
+        Record record{};
+    };
+
     std::ostream& out;
-    std::array<std::string, kMaxStorageRecords> trackerLines;
-    std::array<std::string, kMaxStorageRecords> controllerLines;
+    std::array<Latest<TraData>, kMaxStorageRecords> latestTrackers{};
+    std::array<Latest<ConData>, kMaxStorageRecords> latestControllers{};
     size_t linesDrawn = 0;  // lines of the last drawing, to go back over
     bool drawn = false;
     uint64_t lastDrawing = 0;

@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <cstdio>
+#include <sstream>
 #include <string>
 #include <vector>
 
@@ -58,6 +59,17 @@ std::string joined(const std::vector<T>& values, const char* separator, Format f
 std::string valuatorText(float value) { return number("%.3f", value); }
 std::string buttonText(uint32_t n) { return std::to_string(n); }
 
+// What write puts on a RecordWriter of format, without the line end.
+template <typename Write>
+std::string lineOf(RecordFormat format, Write write) {
+    std::ostringstream text;
+    RecordWriter writer(text, format);
+    write(writer);
+    std::string line = text.str();
+    if (!line.empty() && line.back() == '\n') line.pop_back();
+    return line;
+}
+
 constexpr const char* kTableColumns = "%6s  %-14s%10s%10s%10s%12s%11s%11s";
 constexpr const char* kTableTracker = "%6s  %-14s%10.4f%10.4f%10.4f%12.3f%11.3f%11.3f";
 
@@ -71,6 +83,15 @@ bool parseRecordFormat(const std::string& text, RecordFormat& format) {
     else if (text == "live") format = RecordFormat::live;
     else return false;
     return true;
+}
+
+std::string recordLine(RecordFormat format, uint64_t cycle, uint32_t record, const TraData& data) {
+    return lineOf(format, [&](RecordWriter& writer) { writer.writeTracker(cycle, record, data); });
+}
+
+std::string recordLine(RecordFormat format, uint64_t cycle, uint32_t record, const ConData& data) {
+    return lineOf(format,
+                  [&](RecordWriter& writer) { writer.writeController(cycle, record, data); });
 }
 
 void RecordWriter::writeHeader() {

@@ -19,6 +19,11 @@ enum class RecordFormat { table, csv, jsonl, none, live };
 // text. live is drawn by LiveView; a RecordWriter writes nothing for it.
 bool parseRecordFormat(const std::string& text, RecordFormat& format);
 
+// One record as a single line of format, without its line end (the live view draws table
+// lines, the browser's view sends jsonl lines).
+std::string recordLine(RecordFormat format, uint64_t cycle, uint32_t record, const TraData& data);
+std::string recordLine(RecordFormat format, uint64_t cycle, uint32_t record, const ConData& data);
+
 class RecordWriter {
 public:
     RecordWriter(std::ostream& out, RecordFormat format) : out(out), format(format) {}

@@ -1,7 +1,6 @@
 #include "trackhost/view/ViewEvents.h"
 
 #include <cstdio>
-#include <sstream>
 
 #include "trackhost/RecordWriter.h"
 
@@ -11,17 +10,6 @@ std::string number(const char* format, double value) {
     char buffer[64];
     std::snprintf(buffer, sizeof buffer, format, value);
     return buffer;
-}
-
-// The record as trackhost --format jsonl writes it, without its line end.
-template <typename Write>
-std::string jsonlLine(Write write) {
-    std::ostringstream out;
-    RecordWriter writer(out, RecordFormat::jsonl);
-    write(writer);
-    std::string line = out.str();
-    if (!line.empty() && line.back() == '\n') line.pop_back();
-    return line;
 }
 
 // Length of the UTF-8 sequence starting at text[i], or 0 when it is not a valid one.
@@ -70,11 +58,11 @@ std::string jsonString(const std::string& text) {
 }
 
 std::string trackerEvent(uint64_t cycle, uint32_t n, const TraData& record) {
-    return jsonlLine([&](RecordWriter& writer) { writer.writeTracker(cycle, n, record); });
+    return recordLine(RecordFormat::jsonl, cycle, n, record);
 }
 
 std::string controllerEvent(uint64_t cycle, uint32_t n, const ConData& record) {
-    return jsonlLine([&](RecordWriter& writer) { writer.writeController(cycle, n, record); });
+    return recordLine(RecordFormat::jsonl, cycle, n, record);
 }
 
 std::string healthEvent(RecordHealth::Kind kind, uint32_t n, const RecordHealth::Figures& figures) {
