@@ -369,7 +369,8 @@ int HostRun::runSteps(CBase& device) {
 }
 
 int HostRun::cycle(CBase& device, uint64_t cycleLimit) {
-    RecordWriter writer(records.stream(), live() ? RecordFormat::none : format);
+    // Writes nothing in a check (format none) and in the live form, which LiveView draws.
+    RecordWriter writer(records.stream(), format);
     const bool toFile = !options.outputPath.empty();
     const uint64_t start = platform::monotonicMicroseconds();
     health.start(start);
@@ -384,7 +385,7 @@ int HostRun::cycle(CBase& device, uint64_t cycleLimit) {
                 fixed(options.seconds, 1) + " s";
     }
     info("data cycles " + limit + (toFile ? ", records to " + options.outputPath : "") + ".");
-    if (!options.check) writer.writeHeader();
+    writer.writeHeader();
 
     uint64_t cycles = 0;
     int status = exitSuccess;
@@ -403,8 +404,8 @@ int HostRun::cycle(CBase& device, uint64_t cycleLimit) {
         if (view) view->board().endCycle(now);
         noteMarkedBeyondStorage();
         if (liveView) liveView->show(health, trackerRange(), controllerRange(), now);
-        const RecordOutput::State written =
-            options.check ? RecordOutput::State::good : records.flush();
+        // Good in a check: the records were never opened and nothing was written.
+        const RecordOutput::State written = records.flush();
         if (written == RecordOutput::State::readerGone) {
             // As after Ctrl+C; the remaining messages go where the user still sees them.
             platform::pointStandardOutputAtError();
@@ -440,7 +441,7 @@ int HostRun::cycle(CBase& device, uint64_t cycleLimit) {
     }
     const uint64_t end = platform::monotonicMicroseconds();
     if (liveView) liveView->finish(health, trackerRange(), controllerRange(), end);
-    if (!options.check) records.flush();
+    records.flush();
     info(std::to_string(cycles) + (cycles == 1 ? " cycle in " : " cycles in ") +
          fixed(static_cast<double>(end - start) / 1e6, 2) + " s, " +
          std::to_string(recordsWritten) + " records written.");

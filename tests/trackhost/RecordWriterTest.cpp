@@ -77,6 +77,7 @@ TEST(RecordWriter, WritesEachFormat) {
          "{\"cycle\":7,\"kind\":\"controller\",\"record\":2,\"time\":1700000001.005000,"
          "\"valuators\":[-1.000,0.500],\"buttons\":[1,8]}\n"},
         {RecordFormat::none, ""},
+        {RecordFormat::live, ""},  // LiveView draws it; trackhost's writer writes nothing
     };
     for (const FormatCase& c : cases) {
         SCOPED_TRACE(static_cast<int>(c.format));
