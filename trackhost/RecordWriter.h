@@ -32,7 +32,6 @@ public:
     void writeHeader();
     void writeTracker(uint64_t cycle, uint32_t record, const TraData& data);
     void writeController(uint64_t cycle, uint32_t record, const ConData& data);
-    void flush() { out.flush(); }
 
 private:
     std::ostream& out;
