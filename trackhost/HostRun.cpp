@@ -106,7 +106,6 @@ private:
     std::unique_ptr<HostConfig> config;
     std::unique_ptr<HostSide> side;
     RecordOutput records;
-    std::string recordsName;  // "standard output" or the file's path, for messages
     std::unique_ptr<LiveView> liveView;
     std::unique_ptr<HostView> view;  // --view: the records in a browser
     RecordHealth health;
@@ -117,7 +116,6 @@ private:
     // A record the device marked beyond what the storage holds: kind and number.
     const char* beyondKind = nullptr;
     uint32_t beyondRecord = 0;
-    uint32_t beyondCount = 0;
 };
 
 int HostRun::run() {
@@ -265,7 +263,6 @@ bool HostRun::openRecords() {
     if (options.outputPath.empty()) {
         // csv and jsonl are for files and programs: standard output keeps the records alone.
         const bool separate = format == RecordFormat::csv || format == RecordFormat::jsonl;
-        recordsName = "standard output";
         if (!records.openStandardOutput(separate, problem)) {
             error(problem);
             return false;
@@ -280,7 +277,6 @@ bool HostRun::openRecords() {
             return false;
         }
     }
-    recordsName = options.outputPath;
     if (!records.openFile(options.outputPath, problem)) {
         error(problem);
         return false;
@@ -417,7 +413,7 @@ int HostRun::cycle(CBase& device, uint64_t cycleLimit) {
         }
         if (written == RecordOutput::State::failed) {
             error("writing the records to " +
-                  (toFile ? "\"" + options.outputPath + "\"" : recordsName) +
+                  (toFile ? "\"" + options.outputPath + "\"" : std::string("standard output")) +
                   " failed: " + records.failure() + ".");
             status = exitUsage;
             break;
@@ -482,7 +478,6 @@ void HostRun::noteMarkedBeyondStorage() {
         if (isRecordMarked(side->trackerMask(), n)) {
             beyondKind = "tracker";
             beyondRecord = n;
-            beyondCount = trackerCount;
             return;
         }
     }
@@ -490,7 +485,6 @@ void HostRun::noteMarkedBeyondStorage() {
         if (isRecordMarked(side->controllerMask(), n)) {
             beyondKind = "controller";
             beyondRecord = n;
-            beyondCount = controllerCount;
             return;
         }
     }
@@ -501,11 +495,12 @@ void HostRun::noteMarkedBeyondStorage() {
 std::string HostRun::storagesTooSmall(uint64_t cycles) const {
     const std::string hint = "; give fewer --existing-records, or run fewer devices on them.";
     if (beyondKind != nullptr) {
+        const uint32_t held = std::string(beyondKind) == "tracker" ? trackerCount : controllerCount;
         return std::string(
                    "the host's storages are too small for this device's records: it "
                    "marked ") +
                beyondKind + " record " + std::to_string(beyondRecord) + ", but the " + beyondKind +
-               " storage holds " + std::to_string(beyondCount) + " records" + hint;
+               " storage holds " + std::to_string(held) + " records" + hint;
     }
     const bool trackersFull = options.trackersBefore == kMaxStorageRecords;
     const bool controllersFull = options.controllersBefore == kMaxStorageRecords;
