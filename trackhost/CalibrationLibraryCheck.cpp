@@ -1,17 +1,10 @@
 #include "trackhost/CalibrationLibraryCheck.h"
 
-#include <filesystem>
-#include <system_error>
-
 #include "frame/ParseHelpers.h"
 #include "platform/Platform.h"
+#include "trackhost/LibraryFile.h"
 
 namespace {
-
-bool isFile(const std::string& path) {
-    std::error_code code;
-    return std::filesystem::is_regular_file(path, code);
-}
 
 // The reason of the system's loader, without its line end.
 std::string loaderReason() {
@@ -50,9 +43,9 @@ std::string calibrationLibraryProblem(const CalibrationLine& line, const std::st
         "the calibration library \"" + name + "\" of line " + std::to_string(line.lineNumber);
     if (name.empty()) return quoted + " is not named.";
     std::string reason;
-    const bool hasPath = name.find('/') != std::string::npos ||
-                         name.find('\\') != std::string::npos ||
-                         name.find(platform::pathSeparator()) != std::string::npos;
+    // Either separator makes it a path (Windows takes both; the system's own is one of them).
+    const bool hasPath =
+        name.find('/') != std::string::npos || name.find('\\') != std::string::npos;
     if (hasPath) {
         if (!isFile(name)) return quoted + " is missing: there is no such file.";
         if (loads(name, reason)) return std::string();

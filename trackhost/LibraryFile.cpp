@@ -3,9 +3,13 @@
 #include <filesystem>
 #include <system_error>
 
-platform::LibraryHandle loadLibraryFile(const std::string& path, std::string& error) {
+bool isFile(const std::string& path) {
     std::error_code code;
-    if (!std::filesystem::is_regular_file(path, code)) {
+    return std::filesystem::is_regular_file(path, code);
+}
+
+platform::LibraryHandle loadLibraryFile(const std::string& path, std::string& error) {
+    if (!isFile(path)) {
         error = "there is no file \"" + path + "\".";
         return nullptr;
     }
