@@ -56,7 +56,6 @@ void ViewBoard::endCycle(uint64_t now) {
     {
         const std::lock_guard<std::mutex> guard(lock);
         health.noteCycle();
-        ++state.cycles;
         state.seconds = static_cast<double>(now - startTime) / 1e6;
         stored = storedThisCycle;
         storedThisCycle = false;
@@ -100,6 +99,7 @@ void ViewBoard::addMessage(const std::string& line) {
 void ViewBoard::snapshot(Snapshot& out, uint64_t now) const {
     const std::lock_guard<std::mutex> guard(lock);
     out = state;
+    out.cycles = health.cycleCount();
     // A run that ended keeps the figures of its end.
     const uint64_t at = state.state == RunState::ended ? endTime : now;
     for (uint32_t n = 1; n <= state.trackerCount; ++n) {

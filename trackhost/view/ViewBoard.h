@@ -87,7 +87,7 @@ private:
     void ring();
 
     mutable std::mutex lock;
-    Snapshot state;  // sequence, counts, run state and slots; health is computed on copy
+    Snapshot state;  // sequence, counts, run state and slots; cycles and health come on copy
     RecordHealth health;
     uint64_t startTime = 0;
     uint64_t endTime = 0;
