@@ -41,7 +41,6 @@ const state = {
   controllers: new Map(),
   run: null,
   messages: [],
-  connected: false,
 };
 
 // Figures for the tests and for anyone curious: window.trackView in the console.
@@ -79,7 +78,8 @@ labels.domElement.style.pointerEvents = "none";
 host.appendChild(labels.domElement);
 
 const scene = new THREE.Scene();
-scene.background = new THREE.Color(0x14171c);
+const background = new THREE.Color(0x14171c);  // the page's, view.css
+scene.background = background;
 scene.add(new THREE.HemisphereLight(0xffffff, 0x303540, 1.0));
 const camera = new THREE.PerspectiveCamera(45, 1, 0.05, 500);
 const controls = new OrbitControls(camera, renderer.domElement);
@@ -156,7 +156,6 @@ function makeTrackerObject(n) {
 }
 
 const trailColour = new THREE.Color(0xffb347);
-const background = new THREE.Color(0x14171c);
 const mixed = new THREE.Color();
 function drawTrail(trail, now) {
   let first = 0;
@@ -301,9 +300,8 @@ function drawPanel(kind, entry, now) {
 function drawHeader() {
   const run = state.run;
   if (run) {
-    const words = { starting: "starting", running: "running", ended: "ended" };
     setText(document.getElementById("run"),
-      `run ${words[run.state] || run.state}: ${run.cycles} cycles in ${fixed(run.seconds, 1)} s, ` +
+      `run ${run.state}: ${run.cycles} cycles in ${fixed(run.seconds, 1)} s, ` +
       `${run.trackers} tracker and ${run.controllers} controller records`);
   }
   setText(document.getElementById("fps"), `${figures.framesPerSecond} frames/s`);
@@ -377,9 +375,8 @@ const handlers = {
 
 function connect() {
   const events = new EventSource("events");
-  events.onopen = () => { state.connected = true; setStatus("connected", false); };
+  events.onopen = () => { setStatus("connected", false); };
   events.onerror = () => {
-    state.connected = false;
     setStatus(state.run && state.run.state === "ended"
       ? "trackhost has ended its run"
       : "no connection to trackhost (retrying)", true);
