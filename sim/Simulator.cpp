@@ -6,6 +6,7 @@
 #include <fstream>
 #include <iostream>
 #include <sstream>
+#include <utility>
 
 #include "platform/Platform.h"
 #include "recording/RecordingFormat.h"
@@ -80,12 +81,20 @@ bool Simulator::scenarioFromFile(const std::string& path, Scenario& chosen, std:
         error = path + ": cannot read the file";
         return false;
     }
-    if (recording::looksLikeRecording(reinterpret_cast<const unsigned char*>(text.data()),
-                                      text.size())) {
-        // A recording itself: replayed one block a call, refused when damaged.
+    const auto* bytes = reinterpret_cast<const unsigned char*>(text.data());
+    if (recording::looksLikeRecording(bytes, text.size())) {
+        // A recording itself: replayed one block a call, refused when damaged. Its bytes are
+        // parsed as read here, not read again.
         chosen = Scenario();
         chosen.replayPath = path;
-        return loadReplay(chosen, std::string(), error);
+        recording::Recording read;
+        recording::ReadProblem problem;
+        if (!recording::parseRecording(bytes, text.size(), read, problem)) {
+            error = recording::problemMessage(path, problem);
+            return false;
+        }
+        chosen.replay = ReplayRecording::make(std::move(read));
+        return true;
     }
     std::string reason;
     if (!parseScenario(text, chosen, reason)) {
@@ -223,6 +232,17 @@ bool Simulator::replayed(SimUnit* unit, uint8_t kind, int32_t station, void* rec
     result = replay->answer(kind, station, record, size, note);
     journalCall(call, result, note);
     return true;
+}
+
+int32_t Simulator::acknowledge(SimUnit* unit, uint8_t kind, int32_t station, bool valid,
+                               const std::string& call) {
+    int32_t replayResult = 0;
+    if (unit != nullptr && replayed(unit, kind, station, nullptr, 0, call, replayResult)) {
+        return replayResult;
+    }
+    const bool ok = unit != nullptr && valid;
+    journalCall(call, ok ? 1 : 0, unit == nullptr ? kUnknownHandle : (ok ? "" : kNullRecord));
+    return ok ? 1 : 0;
 }
 
 bool Simulator::advance(int32_t handle, int32_t samples) {
@@ -476,15 +496,7 @@ int32_t Simulator::boresight(int32_t handle, int32_t station, int32_t set) {
     std::lock_guard<std::mutex> guard(mutex);
     const std::string call = "ISD_Boresight" + handleArgument(handle) +
                              " station=" + number(station) + " set=" + number(set);
-    SimUnit* unit = find(handle);
-    int32_t replayResult = 0;
-    if (unit != nullptr &&
-        replayed(unit, recording::kBoresight, station, nullptr, 0, call, replayResult)) {
-        return replayResult;
-    }
-    const bool ok = unit != nullptr;
-    journalCall(call, ok ? 1 : 0, ok ? "" : kUnknownHandle);
-    return ok ? 1 : 0;
+    return acknowledge(find(handle), recording::kBoresight, station, true, call);
 }
 
 int32_t Simulator::boresightReferenced(int32_t handle, int32_t station, float azimuth,
@@ -493,15 +505,7 @@ int32_t Simulator::boresightReferenced(int32_t handle, int32_t station, float az
     const std::string call = "ISD_BoresightReferenced" + handleArgument(handle) +
                              " station=" + number(station) + " azimuth=" + decimal(azimuth) +
                              " elevation=" + decimal(elevation) + " roll=" + decimal(roll);
-    SimUnit* unit = find(handle);
-    int32_t replayResult = 0;
-    if (unit != nullptr &&
-        replayed(unit, recording::kBoresightReferenced, station, nullptr, 0, call, replayResult)) {
-        return replayResult;
-    }
-    const bool ok = unit != nullptr;
-    journalCall(call, ok ? 1 : 0, ok ? "" : kUnknownHandle);
-    return ok ? 1 : 0;
+    return acknowledge(find(handle), recording::kBoresightReferenced, station, true, call);
 }
 
 int32_t Simulator::getTime(int32_t handle, float* seconds) {
@@ -525,15 +529,7 @@ int32_t Simulator::configureFromFile(int32_t handle, const char* path) {
     std::lock_guard<std::mutex> guard(mutex);
     const std::string call = "ISD_ConfigureFromFile" + handleArgument(handle) +
                              " path=" + (path ? quoted(path) : std::string("0"));
-    SimUnit* unit = find(handle);
-    int32_t replayResult = 0;
-    if (unit != nullptr &&
-        replayed(unit, recording::kConfigureFromFile, 0, nullptr, 0, call, replayResult)) {
-        return replayResult;
-    }
-    const bool ok = unit != nullptr;
-    journalCall(call, ok ? 1 : 0, ok ? "" : kUnknownHandle);
-    return ok ? 1 : 0;
+    return acknowledge(find(handle), recording::kConfigureFromFile, 0, true, call);
 }
 
 int32_t Simulator::auxOutput(int32_t handle, int32_t station, const uint8_t* bytes,
@@ -541,31 +537,16 @@ int32_t Simulator::auxOutput(int32_t handle, int32_t station, const uint8_t* byt
     std::lock_guard<std::mutex> guard(mutex);
     const std::string call = "ISD_AuxOutput" + handleArgument(handle) +
                              " station=" + number(station) + " length=" + number(length);
-    SimUnit* unit = find(handle);
-    int32_t replayResult = 0;
-    if (unit != nullptr &&
-        replayed(unit, recording::kAuxOutput, station, nullptr, 0, call, replayResult)) {
-        return replayResult;
-    }
-    const bool ok = unit != nullptr && (bytes != nullptr || length == 0) && length >= 0;
-    journalCall(call, ok ? 1 : 0, unit == nullptr ? kUnknownHandle : (ok ? "" : kNullRecord));
-    return ok ? 1 : 0;
+    return acknowledge(find(handle), recording::kAuxOutput, station,
+                       (bytes != nullptr || length == 0) && length >= 0, call);
 }
 
 int32_t Simulator::udpBroadcastData(int32_t handle, int32_t udpPort, const void* block) {
     std::lock_guard<std::mutex> guard(mutex);
     const std::string call =
         "ISD_UdpBroadcastData" + handleArgument(handle) + " port=" + number(udpPort);
-    SimUnit* unit = find(handle);
-    int32_t replayResult = 0;
-    if (unit != nullptr &&
-        replayed(unit, recording::kUdpBroadcastData, 0, nullptr, 0, call, replayResult)) {
-        return replayResult;
-    }
-    const bool ok = unit != nullptr && block != nullptr;
     // Nothing leaves the machine: the broadcast is only journaled.
-    journalCall(call, ok ? 1 : 0, unit == nullptr ? kUnknownHandle : (ok ? "" : kNullRecord));
-    return ok ? 1 : 0;
+    return acknowledge(find(handle), recording::kUdpBroadcastData, 0, block != nullptr, call);
 }
 
 int32_t Simulator::getSystemHardwareInfo(int32_t handle, void* record) {

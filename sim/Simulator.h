@@ -54,6 +54,11 @@ private:
     // When unit replays a recording: answers the call from it, journals it and sets result.
     bool replayed(SimUnit* unit, uint8_t kind, int32_t station, void* record, std::size_t size,
                   const std::string& call, int32_t& result);
+    // The end of a call that only acknowledges: replayed when unit replays a recording (its
+    // arguments unchecked, as the recorded unit answered), else 1 for a known unit whose
+    // arguments are valid, 0 with "(unknown handle)" or "(null record)".
+    int32_t acknowledge(SimUnit* unit, uint8_t kind, int32_t station, bool valid,
+                        const std::string& call);
     void useScenario(const Scenario& scenario);
     // Opens one unit from the current scenario; 0 and a journal reason on failure.
     int32_t openUnit(int32_t port, std::string& note);
