@@ -4,6 +4,7 @@
 #include <cstring>
 
 #include "driver/unitclient/IsdApi.h"
+#include "sim/StationSample.h"
 
 namespace isdsim {
 
@@ -33,16 +34,6 @@ int32_t stationOf(const Entry& entry) {
 
 uint32_t keyOf(uint8_t kind, int32_t station) {
     return uint32_t{kind} << 8 | (static_cast<uint32_t>(station) & 0xFF);
-}
-
-std::string freshStations(const unsigned char* block) {
-    std::string fresh;
-    for (int32_t s = 1; s <= isd::kMaxStations; ++s) {
-        if (block[isd::stationDataOffset(s) + isd::kNewDataOffset] != 0) {
-            fresh += (fresh.empty() ? "" : ",") + std::to_string(s);
-        }
-    }
-    return fresh.empty() ? std::string("none") : fresh;
 }
 
 }  // namespace
@@ -88,7 +79,6 @@ ReplayUnit::ReplayUnit(std::shared_ptr<const ReplayRecording> recording, std::si
       unit(this->recording->units()[unit]),
       byTime(byTime),
       openedAt(openedAt) {
-    static_assert(sizeof heldBlock == isd::kDataBlockSize, "one data block");
     for (const Entry* entry : this->unit.calls) {
         if (entry->kind == recording::kGetData) {
             if (entry->recordState == recording::RecordState::bytes) blocks.push_back(entry);
@@ -135,19 +125,22 @@ int32_t ReplayUnit::getData(void* block, uint64_t nowMicroseconds, std::string& 
     if (due < blocks.size()) {
         const Entry& entry = *blocks[due];
         std::memcpy(block, entry.record.data(), isd::kDataBlockSize);
-        std::memcpy(heldBlock, entry.record.data(), isd::kDataBlockSize);
-        for (int32_t s = 1; s <= isd::kMaxStations; ++s) {
-            heldBlock[isd::stationDataOffset(s) + isd::kNewDataOffset] = 0;
-        }
         lastBlock = due;
         nextBlock = due + 1;
         note += " new=" + freshStations(entry.record.data()) + " (replayed)";
         return entry.result;
     }
-    // No block due: the last sample is held, no longer new.
-    std::memcpy(block, heldBlock, isd::kDataBlockSize);
+    // No block due: the last sample is held, no longer new. A block has been delivered by
+    // then: by calls the first call delivers block 0, and by times only a call that finds
+    // the block it delivered last due again comes here.
+    const Entry& held = *blocks[lastBlock];
+    std::memcpy(block, held.record.data(), isd::kDataBlockSize);
+    unsigned char* records = static_cast<unsigned char*>(block);
+    for (int32_t s = 1; s <= isd::kMaxStations; ++s) {
+        records[isd::stationDataOffset(s) + isd::kNewDataOffset] = 0;
+    }
     note += " new=none (replay held)";
-    return blocks[lastBlock == SIZE_MAX ? 0 : lastBlock]->result;
+    return held.result;
 }
 
 }  // namespace isdsim

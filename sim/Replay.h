@@ -66,9 +66,8 @@ private:
     std::map<uint32_t, std::vector<const recording::Entry*>> byKind;  // kind << 8 | station
     std::map<uint32_t, std::size_t> nextOfKind;
     std::vector<const recording::Entry*> blocks;
-    std::size_t nextBlock = 0;           // by calls: the next block to deliver
-    std::size_t lastBlock = SIZE_MAX;    // the block delivered last
-    unsigned char heldBlock[1088] = {};  // the last block, new-data bytes cleared
+    std::size_t nextBlock = 0;         // by calls: the next block to deliver
+    std::size_t lastBlock = SIZE_MAX;  // the block delivered last, held after the last one
 };
 
 }  // namespace isdsim

@@ -110,7 +110,6 @@ int64_t SimUnit::sampleNumber(uint64_t nowMicroseconds) const {
 int32_t SimUnit::getData(void* block, uint64_t nowMicroseconds, std::string& note) {
     const int64_t n = sampleNumber(nowMicroseconds);
     ++dataCalls;
-    std::string fresh;
     for (int32_t s = 0; s < isd::kMaxStations; ++s) {
         const StationScenario& station = unitScenario.stations[s];
         unsigned char* record = dataBlock + isd::stationDataOffset(s + 1);
@@ -128,10 +127,10 @@ int32_t SimUnit::getData(void* block, uint64_t nowMicroseconds, std::string& not
         }
         lastSampleSlot[s] = slot;
         writeStationRecord(sampleAt(station, n, headingOffset[s]), true, record);
-        fresh += (fresh.empty() ? "" : ",") + std::to_string(s + 1);
     }
     std::memcpy(block, dataBlock, isd::kDataBlockSize);
-    note += " new=" + (fresh.empty() ? std::string("none") : fresh);
+    // Only the stations written a new sample above have their new-data byte set.
+    note += " new=" + freshStations(dataBlock);
     return 1;
 }
 

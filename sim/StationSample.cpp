@@ -76,4 +76,14 @@ void writeStationRecord(const StationSample& sample, bool newData, unsigned char
     }
 }
 
+std::string freshStations(const unsigned char* block) {
+    std::string fresh;
+    for (int32_t s = 1; s <= isd::kMaxStations; ++s) {
+        if (block[isd::stationDataOffset(s) + isd::kNewDataOffset] != 0) {
+            fresh += (fresh.empty() ? "" : ",") + std::to_string(s);
+        }
+    }
+    return fresh.empty() ? std::string("none") : fresh;
+}
+
 }  // namespace isdsim

@@ -2,6 +2,7 @@
 #pragma once
 
 #include <cstdint>
+#include <string>
 
 #include "sim/Scenario.h"
 
@@ -22,5 +23,9 @@ StationSample sampleAt(const StationScenario& station, int64_t n, float headingO
 // Writes the sample into a station record of the data block (isd::kStationDataSize
 // bytes), clearing the record first; newData becomes the new-data byte.
 void writeStationRecord(const StationSample& sample, bool newData, unsigned char* record);
+
+// The stations of a data block (isd::kDataBlockSize bytes) whose new-data byte is set, as
+// the journal writes them: "1,2", or "none".
+std::string freshStations(const unsigned char* block);
 
 }  // namespace isdsim
