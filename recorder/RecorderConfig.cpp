@@ -7,6 +7,7 @@
 #include <sstream>
 
 #include "platform/Platform.h"
+#include "platform/TextHelpers.h"
 
 namespace recorder {
 
@@ -17,17 +18,6 @@ std::string trimmed(const std::string& text) {
     if (first == std::string::npos) return std::string();
     const std::size_t last = text.find_last_not_of(" \t\r\n");
     return text.substr(first, last - first + 1);
-}
-
-bool isAbsolute(const std::string& path) {
-    if (path.empty()) return false;
-    if (path[0] == '/' || path[0] == '\\') return true;
-    return path.size() >= 2 && path[1] == ':';  // a drive letter
-}
-
-std::string folderOf(const std::string& path) {
-    const std::size_t last = path.find_last_of("/\\");
-    return last == std::string::npos ? std::string() : path.substr(0, last + 1);
 }
 
 bool readLimit(const std::string& text, uint64_t& bytes) {
@@ -77,7 +67,7 @@ bool parseRecorderConfig(const std::string& text, const std::string& folder,
             continue;
         }
         error.clear();
-        const std::string path = isAbsolute(value) ? value : folder + value;
+        const std::string path = platform::isAbsolutePath(value) ? value : folder + value;
         (keyword == "library" ? settings.libraryPath : settings.outputPattern) = path;
     }
     return true;
@@ -86,7 +76,7 @@ bool parseRecorderConfig(const std::string& text, const std::string& folder,
 bool loadRecorderSettings(const std::string& modulePath, RecorderSettings& settings,
                           std::string& error) {
     settings = RecorderSettings();
-    std::string configPath = folderOf(modulePath) + kConfigFileName;
+    std::string configPath = platform::folderOf(modulePath) + kConfigFileName;
     std::string named;
     if (platform::environmentVariable(kConfigVariable, named) && !named.empty()) {
         configPath = named;
@@ -105,7 +95,7 @@ bool loadRecorderSettings(const std::string& modulePath, RecorderSettings& setti
         std::ostringstream text;
         text << file.rdbuf();
         std::string reason;
-        if (!parseRecorderConfig(text.str(), folderOf(configPath), settings, reason)) {
+        if (!parseRecorderConfig(text.str(), platform::folderOf(configPath), settings, reason)) {
             error = configPath + ": " + reason;
             return false;
         }

@@ -9,6 +9,7 @@
 #include <utility>
 
 #include "platform/Platform.h"
+#include "platform/TextHelpers.h"
 #include "recording/RecordingFormat.h"
 #include "recording/RecordingReader.h"
 #include "sim/Replay.h"
@@ -30,16 +31,6 @@ std::string decimal(float value) {
 }
 
 std::string handleArgument(int32_t handle) { return " handle=" + number(handle); }
-
-std::string folderOf(const std::string& path) {
-    const std::size_t last = path.find_last_of("/\\");
-    return last == std::string::npos ? std::string() : path.substr(0, last + 1);
-}
-
-bool isAbsolute(const std::string& path) {
-    return !path.empty() &&
-           (path[0] == '/' || path[0] == '\\' || (path.size() >= 2 && path[1] == ':'));
-}
 
 bool readFile(const std::string& path, std::string& text) {
     std::ifstream file(path, std::ios::in | std::ios::binary);
@@ -69,8 +60,9 @@ void Simulator::useScenario(const Scenario& chosen) {
 
 bool Simulator::loadReplay(Scenario& chosen, const std::string& folder, std::string& error) {
     if (chosen.replayPath.empty()) return true;
-    const std::string path =
-        isAbsolute(chosen.replayPath) ? chosen.replayPath : folder + chosen.replayPath;
+    const std::string path = platform::isAbsolutePath(chosen.replayPath)
+                                 ? chosen.replayPath
+                                 : folder + chosen.replayPath;
     chosen.replay = ReplayRecording::load(path, chosen.replaySalvage, error);
     return chosen.replay != nullptr;
 }
@@ -101,7 +93,7 @@ bool Simulator::scenarioFromFile(const std::string& path, Scenario& chosen, std:
         error = path + ": " + reason;
         return false;
     }
-    return loadReplay(chosen, folderOf(path), error);
+    return loadReplay(chosen, platform::folderOf(path), error);
 }
 
 bool Simulator::currentScenario(std::string& error) {

@@ -1,0 +1,24 @@
+// Text helpers of the platform layer, no system call, shared by both systems: path pieces,
+// with both systems' separators taken, so that a path written for either reads the same on
+// both.
+#pragma once
+
+#include <cstddef>
+#include <string>
+
+namespace platform {
+
+// The folder part of path with its last separator ('/' or '\\'), empty when it has none.
+inline std::string folderOf(const std::string& path) {
+    const std::size_t last = path.find_last_of("/\\");
+    return last == std::string::npos ? std::string() : path.substr(0, last + 1);
+}
+
+// True when path begins at a root ('/' or '\\') or with a drive letter ("C:").
+inline bool isAbsolutePath(const std::string& path) {
+    if (path.empty()) return false;
+    if (path[0] == '/' || path[0] == '\\') return true;
+    return path.size() >= 2 && path[1] == ':';
+}
+
+}  // namespace platform
