@@ -177,7 +177,7 @@ bool isTerminal(std::FILE* stream);
 bool enableTerminalControl(std::FILE* stream);
 
 // Text of the last failure of loadLibrary (POSIX: dlerror; Win32: as lastErrorText), for
-// a library that exists but does not load.
+// a library that exists but does not load; without a line end on either system.
 std::string lastLibraryErrorText();
 
 }  // namespace platform

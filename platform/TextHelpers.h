@@ -1,6 +1,6 @@
-// Text helpers of the platform layer, no system call, shared by both systems: path pieces,
-// with both systems' separators taken, so that a path written for either reads the same on
-// both.
+// Text helpers of the platform layer, no system call, shared by both systems: path pieces
+// (both systems' separators taken, so that a path written for either reads the same on
+// both) and line ends.
 #pragma once
 
 #include <cstddef>
@@ -19,6 +19,12 @@ inline bool isAbsolutePath(const std::string& path) {
     if (path.empty()) return false;
     if (path[0] == '/' || path[0] == '\\') return true;
     return path.size() >= 2 && path[1] == ':';
+}
+
+// text without the line ends ("\r", "\n") it ends with.
+inline std::string withoutLineEnd(std::string text) {
+    while (!text.empty() && (text.back() == '\n' || text.back() == '\r')) text.pop_back();
+    return text;
 }
 
 }  // namespace platform

@@ -54,11 +54,8 @@ bool Recorder::loadLibrary(std::string& error) {
     }
     library = platform::loadLibrary(settings.libraryPath.c_str());
     if (library == nullptr) {
-        std::string reason = platform::lastErrorText();
-        while (!reason.empty() && (reason.back() == '\n' || reason.back() == '\r')) {
-            reason.pop_back();
-        }
-        error = "cannot load the vendor's library " + settings.libraryPath + " (" + reason + ")";
+        error = "cannot load the vendor's library " + settings.libraryPath + " (" +
+                platform::lastLibraryErrorText() + ")";
         return false;
     }
     // Under its plain name, or decorated as a stdcall export without a definition file.

@@ -6,18 +6,11 @@
 
 namespace {
 
-// The reason of the system's loader, without its line end.
-std::string loaderReason() {
-    std::string reason = platform::lastLibraryErrorText();
-    while (!reason.empty() && (reason.back() == '\n' || reason.back() == '\r')) reason.pop_back();
-    return reason;
-}
-
 // Whether the library at path (or found by its bare name) loads; the loader's reason when not.
 bool loads(const std::string& nameOrPath, std::string& reason) {
     platform::LibraryHandle library = platform::loadLibrary(nameOrPath.c_str());
     if (library == nullptr) {
-        reason = loaderReason();
+        reason = platform::lastLibraryErrorText();
         return false;
     }
     platform::freeLibrary(library);

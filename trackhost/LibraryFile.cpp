@@ -15,11 +15,7 @@ platform::LibraryHandle loadLibraryFile(const std::string& path, std::string& er
     }
     platform::LibraryHandle library = platform::loadLibrary(path.c_str());
     if (library == nullptr) {
-        std::string reason = platform::lastLibraryErrorText();
-        while (!reason.empty() && (reason.back() == '\n' || reason.back() == '\r')) {
-            reason.pop_back();
-        }
-        error = "\"" + path + "\" cannot be loaded (" + reason +
+        error = "\"" + path + "\" cannot be loaded (" + platform::lastLibraryErrorText() +
                 "); is it a library built for this system?";
     }
     return library;

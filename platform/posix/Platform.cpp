@@ -1,6 +1,7 @@
 // POSIX implementation of the platform layer (Linux and other Unix systems).
 #include "platform/Platform.h"
 #include "platform/SystemClock.h"
+#include "platform/TextHelpers.h"
 
 #include <dlfcn.h>
 #include <link.h>
@@ -308,7 +309,7 @@ bool enableTerminalControl(std::FILE* stream) { return isTerminal(stream); }
 
 std::string lastLibraryErrorText() {
     const char* text = dlerror();
-    return text != nullptr ? std::string(text) : lastErrorText();
+    return withoutLineEnd(text != nullptr ? std::string(text) : lastErrorText());
 }
 
 }  // namespace platform

@@ -1,6 +1,7 @@
 // Win32 implementation of the platform layer (32-bit Windows, also run under Wine).
 #include "platform/Platform.h"
 #include "platform/SystemClock.h"
+#include "platform/TextHelpers.h"
 
 #include "platform/win32/WindowsApi.h"
 
@@ -337,6 +338,6 @@ bool enableTerminalControl(std::FILE* stream) {
     return SetConsoleMode(console, mode | ENABLE_VIRTUAL_TERMINAL_PROCESSING) != 0;
 }
 
-std::string lastLibraryErrorText() { return lastErrorText(); }
+std::string lastLibraryErrorText() { return withoutLineEnd(lastErrorText()); }
 
 }  // namespace platform
