@@ -72,7 +72,7 @@ struct Header {
     uint32_t stationRecordSize = 0;
     int64_t startWallMicroseconds = 0;
     uint64_t startMonotonicMicroseconds = 0;
-    std::string platform;     // "linux", "win32", ...
+    std::string platform;     // the recording's system: "posix" or "win32"
     std::string libraryPath;  // the vendor library that was recorded
 };
 

@@ -142,9 +142,12 @@ bool Parser::entries(const unsigned char* bytes, std::size_t length, uint32_t co
                      std::size_t frameOffset) {
     std::size_t at = 0;
     for (uint32_t n = 0; n < count; ++n) {
-        const std::string where = "entry " + std::to_string(n + 1) + " of the frame: ";
-        if (out.complete) return fail(frameOffset, where + "it follows the recording's end");
-        if (length - at < kEntryHeadSize) return fail(frameOffset, where + "it is cut short");
+        // Refuses entry n of the frame; the text is only built on a refusal.
+        const auto refuse = [&](const std::string& what) {
+            return fail(frameOffset, "entry " + std::to_string(n + 1) + " of the frame: " + what);
+        };
+        if (out.complete) return refuse("it follows the recording's end");
+        if (length - at < kEntryHeadSize) return refuse("it is cut short");
         const unsigned char* head = bytes + at;
         Entry entry;
         entry.kind = head[0];
@@ -152,15 +155,15 @@ bool Parser::entries(const unsigned char* bytes, std::size_t length, uint32_t co
         const uint8_t state = head[2];
         const uint32_t recordSize = getU32(head + 4);
         if (!validKind(entry.kind)) {
-            return fail(frameOffset, where + "unknown kind " + std::to_string(entry.kind));
+            return refuse("unknown kind " + std::to_string(entry.kind));
         }
         if (argumentCount > kMaxArguments || state > 2 || head[3] != 0 ||
             recordSize > kMaxRecordSize ||
             (state != static_cast<uint8_t>(RecordState::bytes) && recordSize != 0)) {
-            return fail(frameOffset, where + "its head is corrupt");
+            return refuse("its head is corrupt");
         }
         const std::size_t entrySize = kEntryHeadSize + 4u * argumentCount + recordSize;
-        if (length - at < entrySize) return fail(frameOffset, where + "it is cut short");
+        if (length - at < entrySize) return refuse("it is cut short");
         entry.recordState = static_cast<RecordState>(state);
         entry.monotonicMicroseconds = getU64(head + 8);
         entry.wallMicroseconds = static_cast<int64_t>(getU64(head + 16));
@@ -173,15 +176,15 @@ bool Parser::entries(const unsigned char* bytes, std::size_t length, uint32_t co
         entry.record.assign(record, record + recordSize);
         if (entry.kind == kGetData && entry.recordState == RecordState::bytes &&
             recordSize != isd::kDataBlockSize) {
-            return fail(frameOffset, where + "a data block of " + std::to_string(recordSize) +
-                                         " bytes, but this build reads blocks of " +
-                                         std::to_string(isd::kDataBlockSize) + " (" +
-                                         std::to_string(isd::kMaxStations) + " stations)");
+            return refuse("a data block of " + std::to_string(recordSize) +
+                          " bytes, but this build reads blocks of " +
+                          std::to_string(isd::kDataBlockSize) + " (" +
+                          std::to_string(isd::kMaxStations) + " stations)");
         }
         at += entrySize;
         if (entry.kind == static_cast<uint8_t>(EntryKind::dropped) ||
             entry.kind == static_cast<uint8_t>(EntryKind::end)) {
-            if (argumentCount != 2) return fail(frameOffset, where + "its head is corrupt");
+            if (argumentCount != 2) return refuse("its head is corrupt");
             out.dropped = uint64_t{static_cast<uint32_t>(entry.arguments[0])} |
                           uint64_t{static_cast<uint32_t>(entry.arguments[1])} << 32;
             if (entry.kind == static_cast<uint8_t>(EntryKind::end)) out.complete = true;
