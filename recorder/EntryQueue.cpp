@@ -29,18 +29,17 @@ bool EntryQueue::push(const unsigned char* head, std::size_t headSize, const voi
     return true;
 }
 
-std::size_t EntryQueue::drain(std::vector<unsigned char>& out) {
+void EntryQueue::drain(std::vector<unsigned char>& out) {
     const uint64_t begin = readPosition.load(std::memory_order_relaxed);
     const uint64_t end = writePosition.load(std::memory_order_acquire);
     const std::size_t size = static_cast<std::size_t>(end - begin);
-    if (size == 0) return 0;
+    if (size == 0) return;
     const std::size_t start = static_cast<std::size_t>(begin % ring.size());
     const std::size_t first = std::min(size, ring.size() - start);
     out.insert(out.end(), ring.begin() + static_cast<std::ptrdiff_t>(start),
                ring.begin() + static_cast<std::ptrdiff_t>(start + first));
     out.insert(out.end(), ring.begin(), ring.begin() + static_cast<std::ptrdiff_t>(size - first));
     readPosition.store(end, std::memory_order_release);
-    return size;
 }
 
 }  // namespace recorder

@@ -25,12 +25,10 @@ public:
     bool push(const unsigned char* head, std::size_t headSize, const void* body,
               std::size_t bodySize);
 
-    // Writer side: appends every entry queued so far to out and frees their space. Returns
-    // the bytes appended.
-    std::size_t drain(std::vector<unsigned char>& out);
+    // Writer side: appends every entry queued so far to out and frees their space.
+    void drain(std::vector<unsigned char>& out);
 
     uint64_t dropped() const { return droppedCount.load(std::memory_order_relaxed); }
-    std::size_t capacity() const { return ring.size(); }
 
 private:
     void copyIn(uint64_t at, const unsigned char* bytes, std::size_t size);

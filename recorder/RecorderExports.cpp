@@ -7,6 +7,7 @@
 #include "driver/unitclient/IsdApi.h"
 #include "recorder/Recorder.h"
 
+using recorder::callReal;
 using recorder::Recorder;
 using recording::RecordState;
 
@@ -40,11 +41,6 @@ int32_t bits(float value) {
 
 std::size_t textLength(const char* text) { return text == nullptr ? 0 : std::strlen(text); }
 
-template <typename Fn, typename... Args>
-int32_t forward(int slot, Args... args) {
-    return recorder::callReal<Fn>(slot, args...);
-}
-
 template <typename Call>
 int32_t guarded(Call&& call) {
     try {
@@ -63,7 +59,7 @@ int32_t TRACK_CDECL ISD_OpenTracker(void* parentWindow, int32_t commPort, int32_
     return guarded([&] {
         if (!rec().prepareOpen()) return 0;
         const int32_t result =
-            forward<isd::OpenTrackerFn>(kOpenTracker, parentWindow, commPort, infoScreen, verbose);
+            callReal<isd::OpenTrackerFn>(kOpenTracker, parentWindow, commPort, infoScreen, verbose);
         noteCall(kOpenTracker, result,
                  {parentWindow != nullptr ? 1 : 0, commPort, infoScreen, verbose});
         rec().afterOpenOrClose();
@@ -75,8 +71,8 @@ int32_t TRACK_CDECL ISD_OpenAllTrackers(void* parentWindow, int32_t* handles, in
                                         int32_t verbose) {
     return guarded([&] {
         if (!rec().prepareOpen()) return 0;
-        const int32_t result = forward<isd::OpenAllTrackersFn>(kOpenAllTrackers, parentWindow,
-                                                               handles, infoScreen, verbose);
+        const int32_t result = callReal<isd::OpenAllTrackersFn>(kOpenAllTrackers, parentWindow,
+                                                                handles, infoScreen, verbose);
         note(kOpenAllTrackers, result, {parentWindow != nullptr ? 1 : 0, infoScreen, verbose},
              handles, sizeof(int32_t) * isd::kMaxUnits);
         rec().afterOpenOrClose();
@@ -86,7 +82,7 @@ int32_t TRACK_CDECL ISD_OpenAllTrackers(void* parentWindow, int32_t* handles, in
 
 int32_t TRACK_CDECL ISD_CloseTracker(int32_t handle) {
     return guarded([&] {
-        const int32_t result = forward<isd::CloseTrackerFn>(kCloseTracker, handle);
+        const int32_t result = callReal<isd::CloseTrackerFn>(kCloseTracker, handle);
         noteCall(kCloseTracker, result, {handle});
         rec().afterOpenOrClose();
         return result;
@@ -95,7 +91,7 @@ int32_t TRACK_CDECL ISD_CloseTracker(int32_t handle) {
 
 int32_t TRACK_CDECL ISD_NumOpenTrackers(int32_t* count) {
     return guarded([&] {
-        const int32_t result = forward<isd::NumOpenTrackersFn>(kNumOpenTrackers, count);
+        const int32_t result = callReal<isd::NumOpenTrackersFn>(kNumOpenTrackers, count);
         const int32_t none[1] = {0};
         rec().note(kNumOpenTrackers, result, none, 0,
                    count != nullptr ? RecordState::bytes : RecordState::nullPointer, count,
@@ -106,7 +102,7 @@ int32_t TRACK_CDECL ISD_NumOpenTrackers(int32_t* count) {
 
 int32_t TRACK_CDECL ISD_GetCommInfo(int32_t handle, void* record) {
     return guarded([&] {
-        const int32_t result = forward<isd::GetCommInfoFn>(kGetCommInfo, handle, record);
+        const int32_t result = callReal<isd::GetCommInfoFn>(kGetCommInfo, handle, record);
         note(kGetCommInfo, result, {handle}, record, isd::kCommInfoSize);
         return result;
     });
@@ -115,7 +111,7 @@ int32_t TRACK_CDECL ISD_GetCommInfo(int32_t handle, void* record) {
 int32_t TRACK_CDECL ISD_GetTrackerConfig(int32_t handle, void* record, int32_t verbose) {
     return guarded([&] {
         const int32_t result =
-            forward<isd::GetTrackerConfigFn>(kGetTrackerConfig, handle, record, verbose);
+            callReal<isd::GetTrackerConfigFn>(kGetTrackerConfig, handle, record, verbose);
         note(kGetTrackerConfig, result, {handle, verbose}, record, isd::kTrackerConfigSize);
         return result;
     });
@@ -124,7 +120,7 @@ int32_t TRACK_CDECL ISD_GetTrackerConfig(int32_t handle, void* record, int32_t v
 int32_t TRACK_CDECL ISD_SetTrackerConfig(int32_t handle, const void* record, int32_t verbose) {
     return guarded([&] {
         const int32_t result =
-            forward<isd::SetTrackerConfigFn>(kSetTrackerConfig, handle, record, verbose);
+            callReal<isd::SetTrackerConfigFn>(kSetTrackerConfig, handle, record, verbose);
         note(kSetTrackerConfig, result, {handle, verbose}, record, isd::kTrackerConfigSize);
         return result;
     });
@@ -134,7 +130,7 @@ int32_t TRACK_CDECL ISD_GetStationConfig(int32_t handle, void* record, int32_t s
                                          int32_t verbose) {
     return guarded([&] {
         const int32_t result =
-            forward<isd::GetStationConfigFn>(kGetStationConfig, handle, record, station, verbose);
+            callReal<isd::GetStationConfigFn>(kGetStationConfig, handle, record, station, verbose);
         note(kGetStationConfig, result, {handle, station, verbose}, record,
              isd::kStationConfigSize);
         return result;
@@ -145,7 +141,7 @@ int32_t TRACK_CDECL ISD_SetStationConfig(int32_t handle, const void* record, int
                                          int32_t verbose) {
     return guarded([&] {
         const int32_t result =
-            forward<isd::SetStationConfigFn>(kSetStationConfig, handle, record, station, verbose);
+            callReal<isd::SetStationConfigFn>(kSetStationConfig, handle, record, station, verbose);
         note(kSetStationConfig, result, {handle, station, verbose}, record,
              isd::kStationConfigSize);
         return result;
@@ -154,55 +150,55 @@ int32_t TRACK_CDECL ISD_SetStationConfig(int32_t handle, const void* record, int
 
 int32_t TRACK_CDECL ISD_GetData(int32_t handle, void* block) {
     // No guard needed: nothing here allocates or throws, and this is the data cycle's call.
-    const int32_t result = forward<isd::GetDataFn>(kGetData, handle, block);
+    const int32_t result = callReal<isd::GetDataFn>(kGetData, handle, block);
     note(kGetData, result, {handle}, block, isd::kDataBlockSize);
     return result;
 }
 
 int32_t TRACK_CDECL ISD_GetCameraData(int32_t handle, void* block) {
-    const int32_t result = forward<isd::GetCameraDataFn>(kGetCameraData, handle, block);
+    const int32_t result = callReal<isd::GetCameraDataFn>(kGetCameraData, handle, block);
     note(kGetCameraData, result, {handle}, block, isd::kCameraDataSize);
     return result;
 }
 
 int32_t TRACK_CDECL ISD_SendScript(int32_t handle, const char* text) {
     return guarded([&] {
-        const int32_t result = forward<isd::SendScriptFn>(kSendScript, handle, text);
+        const int32_t result = callReal<isd::SendScriptFn>(kSendScript, handle, text);
         note(kSendScript, result, {handle}, text, textLength(text));
         return result;
     });
 }
 
 int32_t TRACK_CDECL ISD_ResetHeading(int32_t handle, int32_t station) {
-    const int32_t result = forward<isd::ResetHeadingFn>(kResetHeading, handle, station);
+    const int32_t result = callReal<isd::ResetHeadingFn>(kResetHeading, handle, station);
     noteCall(kResetHeading, result, {handle, station});
     return result;
 }
 
 int32_t TRACK_CDECL ISD_Boresight(int32_t handle, int32_t station, int32_t set) {
-    const int32_t result = forward<isd::BoresightFn>(kBoresight, handle, station, set);
+    const int32_t result = callReal<isd::BoresightFn>(kBoresight, handle, station, set);
     noteCall(kBoresight, result, {handle, station, set});
     return result;
 }
 
 int32_t TRACK_CDECL ISD_BoresightReferenced(int32_t handle, int32_t station, float azimuth,
                                             float elevation, float roll) {
-    const int32_t result = forward<isd::BoresightReferencedFn>(kBoresightReferenced, handle,
-                                                               station, azimuth, elevation, roll);
+    const int32_t result = callReal<isd::BoresightReferencedFn>(kBoresightReferenced, handle,
+                                                                station, azimuth, elevation, roll);
     noteCall(kBoresightReferenced, result,
              {handle, station, bits(azimuth), bits(elevation), bits(roll)});
     return result;
 }
 
 int32_t TRACK_CDECL ISD_GetTime(int32_t handle, float* seconds) {
-    const int32_t result = forward<isd::GetTimeFn>(kGetTime, handle, seconds);
+    const int32_t result = callReal<isd::GetTimeFn>(kGetTime, handle, seconds);
     note(kGetTime, result, {handle}, seconds, sizeof(float));
     return result;
 }
 
 int32_t TRACK_CDECL ISD_ConfigureFromFile(int32_t handle, const char* path) {
     return guarded([&] {
-        const int32_t result = forward<isd::ConfigureFromFileFn>(kConfigureFromFile, handle, path);
+        const int32_t result = callReal<isd::ConfigureFromFileFn>(kConfigureFromFile, handle, path);
         note(kConfigureFromFile, result, {handle}, path, textLength(path));
         return result;
     });
@@ -210,7 +206,7 @@ int32_t TRACK_CDECL ISD_ConfigureFromFile(int32_t handle, const char* path) {
 
 int32_t TRACK_CDECL ISD_AuxOutput(int32_t handle, int32_t station, const uint8_t* bytes,
                                   int32_t length) {
-    const int32_t result = forward<isd::AuxOutputFn>(kAuxOutput, handle, station, bytes, length);
+    const int32_t result = callReal<isd::AuxOutputFn>(kAuxOutput, handle, station, bytes, length);
     note(kAuxOutput, result, {handle, station, length}, bytes,
          length > 0 ? static_cast<std::size_t>(length) : 0);
     return result;
@@ -218,7 +214,7 @@ int32_t TRACK_CDECL ISD_AuxOutput(int32_t handle, int32_t station, const uint8_t
 
 int32_t TRACK_CDECL ISD_UdpBroadcastData(int32_t handle, int32_t udpPort, const void* block) {
     const int32_t result =
-        forward<isd::UdpBroadcastDataFn>(kUdpBroadcastData, handle, udpPort, block);
+        callReal<isd::UdpBroadcastDataFn>(kUdpBroadcastData, handle, udpPort, block);
     note(kUdpBroadcastData, result, {handle, udpPort}, block, isd::kDataBlockSize);
     return result;
 }
@@ -226,7 +222,7 @@ int32_t TRACK_CDECL ISD_UdpBroadcastData(int32_t handle, int32_t udpPort, const 
 int32_t TRACK_CDECL ISD_GetSystemHardwareInfo(int32_t handle, void* record) {
     return guarded([&] {
         const int32_t result =
-            forward<isd::GetSystemHardwareInfoFn>(kGetSystemHardwareInfo, handle, record);
+            callReal<isd::GetSystemHardwareInfoFn>(kGetSystemHardwareInfo, handle, record);
         note(kGetSystemHardwareInfo, result, {handle}, record, isd::kHardwareInfoSize);
         return result;
     });

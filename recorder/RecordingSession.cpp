@@ -118,15 +118,15 @@ void RecordingSession::appendNote(recording::EntryKind kind, uint64_t dropped) {
     ++notesPending;
 }
 
-void RecordingSession::writeFrame() {
+void RecordingSession::writeFrame(bool pastLimit) {
     lastFrameAt = platform::monotonicMicroseconds();
     if (pendingCount == 0) return;
     const uint64_t calls = pendingCount - notesPending;
     frame.clear();
     bool written = false;
-    if (!limitReached && !summary.writeFailed &&
+    if ((pastLimit || !limitReached) && !summary.writeFailed &&
         recording::encodeFrame(pending.data(), pending.size(), pendingCount, frame)) {
-        const bool overLimit = settings.sizeLimitBytes > 0 && !ignoreLimit &&
+        const bool overLimit = settings.sizeLimitBytes > 0 && !pastLimit &&
                                summary.bytes + frame.size() > settings.sizeLimitBytes;
         if (overLimit) {
             limitReached = true;
@@ -168,18 +168,10 @@ SessionSummary RecordingSession::finish(bool join) {
     // goes in even past the size limit (by its few bytes), so that the file reads back as
     // complete and says how many entries are missing.
     gather();
-    if (limitReached) {
-        summary.overLimit += pendingCount - notesPending;
-        pending.clear();
-        pendingCount = 0;
-        notesPending = 0;
-        limitReached = false;
-        ignoreLimit = true;
-    }
+    if (limitReached) writeFrame();  // past the limit: counted over it, not written
     summary.dropped = queue.dropped();
     appendNote(recording::EntryKind::end, summary.dropped + summary.overLimit);
-    ignoreLimit = true;
-    writeFrame();
+    writeFrame(true);
     return summary;
 }
 

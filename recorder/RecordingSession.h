@@ -68,7 +68,10 @@ private:
     // Moves queued entries (and a dropped note when the count rose) into pending.
     void gather();
     void appendNote(recording::EntryKind kind, uint64_t dropped);
-    void writeFrame();
+    // Writes pending as one frame, unless the size limit is reached or a write failed: then
+    // its calls are counted over the limit. pastLimit: the end frame, which goes in even past
+    // the limit (by its few bytes), so that the file reads back as complete.
+    void writeFrame(bool pastLimit = false);
 
     SessionSettings settings;
     std::unique_ptr<RecordingSink> sink;
@@ -85,7 +88,6 @@ private:
     std::vector<unsigned char> pending;  // whole entries not yet written
     uint32_t pendingCount = 0;
     uint32_t notesPending = 0;  // of pendingCount, the recorder's own notes
-    bool ignoreLimit = false;   // the end entry is written past the size limit
     std::vector<unsigned char> frame;
     uint64_t droppedNoted = 0;
     uint64_t lastFrameAt = 0;
