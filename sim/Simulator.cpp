@@ -192,14 +192,10 @@ int32_t Simulator::openUnit(int32_t port, std::string& note) {
             note = " (replayed)";
             return recorded[index].openResult;
         }
-        const int32_t handle = nextHandle++;
         const uint64_t now = platform::monotonicMicroseconds();
-        auto unit = std::make_unique<SimUnit>(handle, scenario, now);
-        unit->setPort(port);
-        unit->replayFrom(
+        return createUnit(
+            port, now,
             std::make_unique<ReplayUnit>(scenario.replay, index, scenario.replayByTime, now));
-        units.emplace(handle, std::move(unit));
-        return handle;
     }
     if (scenario.failOpen) {
         note = " (injected fault)";
@@ -209,9 +205,14 @@ int32_t Simulator::openUnit(int32_t port, std::string& note) {
         note = " (no unit on port " + number(port) + ")";
         return 0;
     }
+    return createUnit(port, platform::monotonicMicroseconds(), nullptr);
+}
+
+int32_t Simulator::createUnit(int32_t port, uint64_t now, std::unique_ptr<ReplayUnit> replay) {
     const int32_t handle = nextHandle++;
-    auto unit = std::make_unique<SimUnit>(handle, scenario, platform::monotonicMicroseconds());
+    auto unit = std::make_unique<SimUnit>(handle, scenario, now);
     unit->setPort(port);
+    unit->replayFrom(std::move(replay));
     units.emplace(handle, std::move(unit));
     return handle;
 }

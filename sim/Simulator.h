@@ -62,6 +62,9 @@ private:
     void useScenario(const Scenario& scenario);
     // Opens one unit from the current scenario; 0 and a journal reason on failure.
     int32_t openUnit(int32_t port, std::string& note);
+    // Adds a unit of the current scenario on port, opened at now (monotonic microseconds),
+    // answering from replay when it is not null (a normal unit otherwise); its handle.
+    int32_t createUnit(int32_t port, uint64_t now, std::unique_ptr<ReplayUnit> replay);
     SimUnit* find(int32_t handle);
     // The journal line "name arguments -> result note".
     void journalCall(const std::string& call, int32_t result, const std::string& note = "");
