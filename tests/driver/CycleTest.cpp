@@ -112,6 +112,85 @@ INSTANTIATE_TEST_SUITE_P(
         return std::string(info.param.option[0] == '\0' ? "CaveCoordinates" : "HostAxes");
     });
 
+// A station's first record after init reaches the host even when it holds the same words
+// as a new record: a still station at the origin with zero angles, on its own or on a wand's
+// station, in both axes (the CAVE axes turn 0 into -0, which encodes as 0 too). After that
+// record only changes are stored, until a second init starts afresh.
+struct FirstRecordCase {
+    const char* name;
+    const char* axes;  // the CAVE axes option line
+    bool wand;
+};
+
+void PrintTo(const FirstRecordCase& c, std::ostream* out) { *out << c.name; }
+
+class FirstRecord : public DriverTest, public ::testing::WithParamInterface<FirstRecordCase> {
+protected:
+    // One cycle against storages filled with a stale byte: whether it marked and stored
+    // record 1 of each kind the test expects (the controller only on a wand's station).
+    void expectCycleStores(bool stored) {
+        host.trackers.fill(0xAB);
+        host.controllers.fill(0xAB);
+        ASSERT_EQ(cycle(), 1);
+        const std::vector<int> marked =
+            stored ? std::vector<int>{0, 0, 0, 1} : std::vector<int>{0, 0, 0, 0};
+        EXPECT_EQ(maskBytes(host.masks[0]), marked);
+        // Without a wand the controller mask is the host's own, left as it was.
+        if (GetParam().wand) {
+            EXPECT_EQ(maskBytes(host.masks[1]), marked);
+        }
+        EXPECT_EQ(host.trackers.untouched(1), !stored);
+        EXPECT_EQ(host.controllers.untouched(1), !(stored && GetParam().wand));
+        if (stored) {
+            EXPECT_EQ(word(traRecord(1).id), 1);
+            EXPECT_EQ(poseWords(traRecord(1)), (PoseWords{0, 0, 0, 0, 0, 0}));
+        }
+        if (stored && GetParam().wand) {
+            EXPECT_EQ(word(conRecord(1).id), 1);
+        }
+        EXPECT_TRUE(messages("ERROR").empty()) << testing::PrintToString(output);
+    }
+};
+
+TEST_P(FirstRecord, IsStoredAndMarkedWhateverItHolds) {
+    useUnit("stations 1\nactive 1\npose 1 0 0 0 0 0 0\n");
+    config.add(GetParam().axes);
+    if (GetParam().wand) config.add("wands 1 0 0 0 0 0 0 0");
+    ASSERT_EQ(createAndInit(), 1);
+    {
+        SCOPED_TRACE("first cycle");
+        expectCycleStores(true);
+    }
+    {
+        SCOPED_TRACE("unchanged");
+        expectCycleStores(false);
+    }
+
+    // The host starts its storages afresh for the second init, so the records keep their
+    // numbers.
+    host.trackers.setCount(0);
+    host.controllers.setCount(0);
+    ASSERT_EQ(init(), 1);
+    {
+        SCOPED_TRACE("first cycle after the second init");
+        expectCycleStores(true);
+    }
+    {
+        SCOPED_TRACE("unchanged after the second init");
+        expectCycleStores(false);
+    }
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    StationAtRest, FirstRecord,
+    ::testing::Values(FirstRecordCase{"TrackerHostAxes", "cavecoord off", false},
+                      FirstRecordCase{"TrackerCaveAxes", "cavecoord on", false},
+                      FirstRecordCase{"WandHostAxes", "cavecoord off", true},
+                      FirstRecordCase{"WandCaveAxes", "cavecoord on", true}),
+    [](const ::testing::TestParamInfo<FirstRecordCase>& info) {
+        return std::string(info.param.name);
+    });
+
 TEST_F(CycleTest, UnchangedRecordIsNeitherWrittenNorLocked) {
     useUnit("stations 1\nactive 1\npose 1 1 2 3 10 20 30\n");
     config.add("wands 1 0 0 0 0 0 0 0");
