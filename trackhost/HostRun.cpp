@@ -57,14 +57,13 @@ double secondsSince(uint64_t start) {
 struct UsedFile {
     std::string what;  // "the configuration", "the plug-in", ...
     std::string path;
-    const char* use;   // "reads" or "loads"
+    const char* use;  // "reads" or "loads"
 };
 
 bool sameFile(const std::string& a, const std::string& b) {
     platform::FileIdentity first;
     platform::FileIdentity second;
-    return platform::fileIdentity(a, first) && platform::fileIdentity(b, second) &&
-           first == second;
+    return platform::fileIdentity(a, first) && platform::fileIdentity(b, second) && first == second;
 }
 
 // For two files that need not exist yet: the same path once "." and ".." and the links
@@ -150,6 +149,11 @@ int HostRun::run() {
     platform::onInterrupt(onInterrupt);
 
     ConfigReadResult read = readConfigFile(options.configPath);
+    if (!read.config && interrupted.load()) {
+        // Ctrl+C while the open waited (a FIFO no writer has opened yet) cuts it short.
+        info("interrupted while the configuration was being read.");
+        return exitInterrupted;
+    }
     if (!read.config) {
         const std::string where =
             options.configPath +
@@ -172,8 +176,7 @@ int HostRun::run() {
     const std::string pluginPath =
         options.pluginPath.empty() ? folder + TRACK_PLUGIN_FILE_NAME : options.pluginPath;
     const std::string simPath = folder + "sim" + separator + VendorSelection::fileName();
-    const std::string recorderPath =
-        folder + "recorder" + separator + VendorSelection::fileName();
+    const std::string recorderPath = folder + "recorder" + separator + VendorSelection::fileName();
     // Before anything is opened or loaded: the records and the recording never overwrite
     // what the run reads, and a path that cannot be written must not wait for init and
     // configure.
@@ -228,8 +231,7 @@ int HostRun::run() {
                 return exitUsage;
             }
         }
-        recorder =
-            VendorSelection::recorder(recorderPath, realPath, options.recordPath, problem);
+        recorder = VendorSelection::recorder(recorderPath, realPath, options.recordPath, problem);
         if (!recorder) {
             error("the recorder cannot be loaded: " + problem);
             return exitLoadFailed;

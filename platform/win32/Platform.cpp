@@ -390,9 +390,8 @@ bool canCreateFileIn(const std::string& folder, std::string& reason) {
     std::string probe = folder.empty() ? std::string(".\\") : folder;
     if (probe.back() != '\\' && probe.back() != '/') probe += '\\';
     probe += ".trackhost-probe-" + std::to_string(GetCurrentProcessId());
-    const HANDLE file =
-        CreateFileA(probe.c_str(), GENERIC_WRITE, 0, nullptr, CREATE_NEW,
-                    FILE_ATTRIBUTE_TEMPORARY | FILE_FLAG_DELETE_ON_CLOSE, nullptr);
+    const HANDLE file = CreateFileA(probe.c_str(), GENERIC_WRITE, 0, nullptr, CREATE_NEW,
+                                    FILE_ATTRIBUTE_TEMPORARY | FILE_FLAG_DELETE_ON_CLOSE, nullptr);
     if (file == INVALID_HANDLE_VALUE) {
         reason = withoutLineEnd(lastErrorText());
         return false;
