@@ -393,7 +393,16 @@ bool canCreateFileIn(const std::string& folder, std::string& reason) {
     const HANDLE file = CreateFileA(probe.c_str(), GENERIC_WRITE, 0, nullptr, CREATE_NEW,
                                     FILE_ATTRIBUTE_TEMPORARY | FILE_FLAG_DELETE_ON_CLOSE, nullptr);
     if (file == INVALID_HANDLE_VALUE) {
-        reason = withoutLineEnd(lastErrorText());
+        // Said as the C runtime says a failed fopen, so that both refusals read alike.
+        const DWORD code = GetLastError();
+        if (code == ERROR_PATH_NOT_FOUND || code == ERROR_FILE_NOT_FOUND) {
+            reason = std::strerror(ENOENT);
+        } else if (code == ERROR_ACCESS_DENIED) {
+            reason = std::strerror(EACCES);
+        } else {
+            reason = withoutLineEnd(lastErrorText());
+            if (!reason.empty() && reason.back() == '.') reason.pop_back();
+        }
         return false;
     }
     CloseHandle(file);

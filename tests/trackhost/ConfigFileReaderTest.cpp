@@ -3,6 +3,7 @@
 #include <gtest/gtest.h>
 
 #include <filesystem>
+#include <regex>
 #include <sstream>
 #include <string>
 #include <vector>
@@ -201,7 +202,7 @@ TEST(ConfigFileReader, FilesThatCannotBeReadAreRefused) {
         {folder, "this is a folder, not a configuration file."},
     };
     if (std::filesystem::exists("/proc/self/mem")) {
-        cases.push_back({"/proc/self/mem", "the file cannot be read (Input/output error)."});
+        cases.push_back({"/proc/self/mem", "the file cannot be read (REASON)."});
     }
     for (const UnreadableCase& c : cases) {
         SCOPED_TRACE(c.path);
@@ -209,7 +210,9 @@ TEST(ConfigFileReader, FilesThatCannotBeReadAreRefused) {
         EXPECT_NO_THROW(result = readConfigFile(c.path));
         EXPECT_FALSE(result.config);
         EXPECT_EQ(result.errorLine, 0u);
-        EXPECT_EQ(result.error, c.error);
+        // The system's reason is its own (Linux: "Input/output error").
+        EXPECT_EQ(std::regex_replace(result.error, std::regex("read \\(.+\\)"), "read (REASON)"),
+                  c.error);
     }
 }
 
