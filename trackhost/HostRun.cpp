@@ -497,6 +497,13 @@ int HostRun::cycle(CBase& device, uint64_t cycleLimit) {
             break;
         }
         if (written == RecordOutput::State::failed) {
+            // Standard output takes nothing more (a full disk, /dev/full): what follows is
+            // said where the user still sees it.
+            if (!toFile) {
+                platform::pointStandardOutputAtError();
+                std::clearerr(stdout);
+                std::cout.clear();
+            }
             error("writing the records to " +
                   (toFile ? "\"" + options.outputPath + "\"" : std::string("standard output")) +
                   " failed: " + records.failure() + ".");
