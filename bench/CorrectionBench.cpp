@@ -24,8 +24,8 @@ using EvaluateFunction = int32_t(TRACK_CDECL*)(void*, float*);
 using ExitFunction = int32_t(TRACK_CDECL*)(void*);
 }
 
-// A 5 x 5 x 5 survey of a 10 x 8 x 10 ft room under a smooth distortion.
-survey::CorrectionField fieldOf(const survey::CorrectionOptions& options) {
+// The fit of a 5 x 5 x 5 survey of a 10 x 8 x 10 ft room under a smooth distortion.
+survey::CorrectionFit fitOf(const survey::CorrectionOptions& options) {
     std::vector<Eigen::Vector3d> measured;
     std::vector<Eigen::Vector3d> target;
     for (int i = 0; i < 125; ++i) {
@@ -34,13 +34,14 @@ survey::CorrectionField fieldOf(const survey::CorrectionOptions& options) {
                            0.05 * Eigen::Vector3d(std::sin(i), std::cos(2 * i), std::sin(3 * i)));
         target.push_back(p + 0.01 * Eigen::Vector3d(p.x() * p.y(), p.z() * p.z(), p.x()) / 8);
     }
-    return survey::fitCorrection(measured, target, options).field;
+    return survey::fitCorrection(measured, target, options);
 }
 
 void correctionPose(benchmark::State& state, survey::CorrectionOptions options) {
     const std::string file = std::string(TRACK_BENCH_WORK) + "/bench.correction";
-    std::string problem;
-    if (!survey::writeCorrectionFile(file, fieldOf(options), {}, &problem)) {
+    const survey::CorrectionFit fit = fitOf(options);
+    std::string problem = fit.problem;
+    if (!fit.good || !survey::writeCorrectionFile(file, fit.field, {}, &problem)) {
         state.SkipWithError(problem.c_str());
         return;
     }
