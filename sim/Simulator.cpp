@@ -64,29 +64,37 @@ bool Simulator::loadReplay(Scenario& chosen, const std::string& folder, std::str
                                  ? chosen.replayPath
                                  : folder + chosen.replayPath;
     chosen.replay = ReplayRecording::load(path, chosen.replaySalvage, error);
-    return chosen.replay != nullptr;
+    if (!chosen.replay) return false;
+    for (const std::string& notice : chosen.replay->notices()) {
+        std::cerr << "isense simulator: replay: " << notice << '\n';
+    }
+    return true;
 }
 
 bool Simulator::scenarioFromFile(const std::string& path, Scenario& chosen, std::string& error) {
+    // A recording is told by its first bytes and replayed from the file as it goes, never
+    // read whole; a folder or an empty file is neither a scenario nor a recording.
+    std::unique_ptr<recording::RecordingSource> source =
+        recording::openRecordingSource(path, error);
+    if (!source) return false;
+    unsigned char magic[sizeof recording::kFileMagic] = {};
+    const bool recorded = source->read(0, magic, sizeof magic) &&
+                          recording::looksLikeRecording(magic, sizeof magic);
+    source.reset();
+    if (recorded) {
+        // A recording itself: replayed one block a call, refused when damaged.
+        chosen = Scenario();
+        chosen.replayPath = path;
+        return loadReplay(chosen, std::string(), error);
+    }
     std::string text;
     if (!readFile(path, text)) {
         error = path + ": cannot read the file";
         return false;
     }
-    const auto* bytes = reinterpret_cast<const unsigned char*>(text.data());
-    if (recording::looksLikeRecording(bytes, text.size())) {
-        // A recording itself: replayed one block a call, refused when damaged. Its bytes are
-        // parsed as read here, not read again.
-        chosen = Scenario();
-        chosen.replayPath = path;
-        recording::Recording read;
-        recording::ReadProblem problem;
-        if (!recording::parseRecording(bytes, text.size(), read, problem)) {
-            error = recording::problemMessage(path, problem);
-            return false;
-        }
-        chosen.replay = ReplayRecording::make(std::move(read));
-        return true;
+    if (text.empty()) {
+        error = path + ": byte 0: the file is empty (neither a scenario nor a recording)";
+        return false;
     }
     std::string reason;
     if (!parseScenario(text, chosen, reason)) {
