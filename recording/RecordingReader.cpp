@@ -70,8 +70,8 @@ bool fail(ReadProblem& problem, uint64_t offset, std::string what) {
 }
 
 // Decodes the entry at bytes[at, length) into view and moves at past it; false with what set.
-bool decodeEntry(const unsigned char* bytes, std::size_t length, std::size_t& at,
-                 EntryView& view, std::string& what) {
+bool decodeEntry(const unsigned char* bytes, std::size_t length, std::size_t& at, EntryView& view,
+                 std::string& what) {
     if (length - at < kEntryHeadSize) {
         what = "it is cut short";
         return false;
@@ -85,8 +85,7 @@ bool decodeEntry(const unsigned char* bytes, std::size_t length, std::size_t& at
         what = "unknown kind " + std::to_string(view.kind);
         return false;
     }
-    if (argumentCount > kMaxArguments || state > 2 || head[3] != 0 ||
-        recordSize > kMaxRecordSize ||
+    if (argumentCount > kMaxArguments || state > 2 || head[3] != 0 || recordSize > kMaxRecordSize ||
         (state != static_cast<uint8_t>(RecordState::bytes) && recordSize != 0)) {
         what = "its head is corrupt";
         return false;
@@ -136,7 +135,8 @@ bool checkEntries(const std::vector<unsigned char>& plain, uint32_t count, uint6
         }
         if (isEnd(view)) ended = true;
     }
-    if (at != plain.size()) return fail(problem, offset, "the frame holds bytes after its last entry");
+    if (at != plain.size())
+        return fail(problem, offset, "the frame holds bytes after its last entry");
     return true;
 }
 
@@ -207,8 +207,7 @@ bool readCheckedFrame(RecordingSource& source, uint64_t offset, FrameRef& frame,
 // After damage at offset: the next offset where a whole frame reads back, or the file's size
 // when there is none.
 uint64_t nextGoodFrame(RecordingSource& source, uint64_t offset, bool ended,
-                       std::vector<unsigned char>& compressed,
-                       std::vector<unsigned char>& plain) {
+                       std::vector<unsigned char>& compressed, std::vector<unsigned char>& plain) {
     std::vector<unsigned char> chunk;
     const uint64_t size = source.size();
     for (uint64_t at = offset + 1; at + kFrameHeadSize <= size;) {
@@ -328,12 +327,11 @@ bool readHeader(RecordingSource& source, Header& h, uint64_t& headerSize, ReadPr
         return fail(problem, 16, "recorded on a machine of the other byte order");
     }
     if (h.stationsPerBlock != isd::kMaxStations || h.stationRecordSize != isd::kStationDataSize) {
-        return fail(problem, 18,
-                    "the recording is for " + std::to_string(h.stationsPerBlock) +
-                        " stations of " + std::to_string(h.stationRecordSize) +
-                        " bytes a data block, but this build reads " +
-                        std::to_string(isd::kMaxStations) + " of " +
-                        std::to_string(isd::kStationDataSize));
+        return fail(
+            problem, 18,
+            "the recording is for " + std::to_string(h.stationsPerBlock) + " stations of " +
+                std::to_string(h.stationRecordSize) + " bytes a data block, but this build reads " +
+                std::to_string(isd::kMaxStations) + " of " + std::to_string(isd::kStationDataSize));
     }
     const char* texts = reinterpret_cast<const char*>(data + kHeaderFixedSize);
     h.platform.assign(texts, platformLength);

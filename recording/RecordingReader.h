@@ -114,8 +114,7 @@ bool scanRecording(RecordingSource& source, EntryVisitor& visitor, ScanSummary& 
 bool readFrame(RecordingSource& source, const FrameRef& frame, std::vector<unsigned char>& plain,
                ReadProblem& problem);
 // The entries of a frame read by readFrame, in order, to visitor.entry.
-void visitEntries(const std::vector<unsigned char>& plain, uint32_t count,
-                  EntryVisitor& visitor);
+void visitEntries(const std::vector<unsigned char>& plain, uint32_t count, EntryVisitor& visitor);
 
 // A whole recording in memory, for what is short (tests, the fuzzer).
 struct Recording {

@@ -245,10 +245,10 @@ bool ReplayUnit::loadFrame(std::size_t index) {
     }
     BlockCollector<Block> collector(unit, place.frame, plain, loadedBlocks);
     recording::visitEntries(plain, frame.count, collector);
-    const uint64_t inFrame = (index + 1 < unit.blockFrames.size()
-                                  ? unit.blockFrames[index + 1].firstBlock
-                                  : unit.blocks) -
-                             place.firstBlock;
+    const uint64_t inFrame =
+        (index + 1 < unit.blockFrames.size() ? unit.blockFrames[index + 1].firstBlock
+                                             : unit.blocks) -
+        place.firstBlock;
     if (loadedBlocks.size() != inFrame) {
         problem = recording->name() + ": byte " + std::to_string(frame.offset) +
                   ": the frame changed since the file was read";
@@ -267,15 +267,14 @@ std::size_t ReplayUnit::frameOfBlock(uint64_t number) const {
 
 uint64_t ReplayUnit::blockDueAt(uint64_t elapsed) {
     // The last frame whose first block is due; the first frame when none is yet.
-    const auto after = std::upper_bound(
-        unit.blockFrames.begin(), unit.blockFrames.end(), elapsed,
-        [this](uint64_t time, const ReplayRecording::BlockFrame& frame) {
-            return time < frame.firstBlockAt - unit.openedAt;
-        });
-    const std::size_t index =
-        after == unit.blockFrames.begin()
-            ? 0
-            : static_cast<std::size_t>(after - unit.blockFrames.begin()) - 1;
+    const auto after =
+        std::upper_bound(unit.blockFrames.begin(), unit.blockFrames.end(), elapsed,
+                         [this](uint64_t time, const ReplayRecording::BlockFrame& frame) {
+                             return time < frame.firstBlockAt - unit.openedAt;
+                         });
+    const std::size_t index = after == unit.blockFrames.begin()
+                                  ? 0
+                                  : static_cast<std::size_t>(after - unit.blockFrames.begin()) - 1;
     if (!loadFrame(index)) return unit.blocks;
     uint64_t due = unit.blockFrames[index].firstBlock;
     for (std::size_t i = 1; i < loadedBlocks.size(); ++i) {

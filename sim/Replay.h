@@ -47,8 +47,8 @@ public:
     };
     struct Unit {
         int32_t openResult = 0;
-        uint64_t openedAt = 0;  // recorded monotonic microseconds of the open
-        Place opened;           // the open's entry
+        uint64_t openedAt = 0;                 // recorded monotonic microseconds of the open
+        Place opened;                          // the open's entry
         Place closed{UINT32_MAX, UINT32_MAX};  // its close's, or past the end
         std::vector<recording::Entry> calls;   // on its handle, ISD_GetData aside, in order
         std::vector<BlockFrame> blockFrames;   // in order
@@ -130,8 +130,8 @@ private:
     std::vector<unsigned char> plain;                    // the frame loaded, decompressed
     std::size_t loaded = SIZE_MAX;                       // its index in unit.blockFrames
     std::vector<Block> loadedBlocks;
-    uint64_t nextBlock = 0;            // by calls: the next block to deliver
-    uint64_t lastBlock = UINT64_MAX;   // the block delivered last, held after the last one
+    uint64_t nextBlock = 0;           // by calls: the next block to deliver
+    uint64_t lastBlock = UINT64_MAX;  // the block delivered last, held after the last one
     unsigned char held[isd::kDataBlockSize] = {};
     int32_t heldResult = 0;
 };

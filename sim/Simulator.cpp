@@ -78,8 +78,8 @@ bool Simulator::scenarioFromFile(const std::string& path, Scenario& chosen, std:
         recording::openRecordingSource(path, error);
     if (!source) return false;
     unsigned char magic[sizeof recording::kFileMagic] = {};
-    const bool recorded = source->read(0, magic, sizeof magic) &&
-                          recording::looksLikeRecording(magic, sizeof magic);
+    const bool recorded =
+        source->read(0, magic, sizeof magic) && recording::looksLikeRecording(magic, sizeof magic);
     source.reset();
     if (recorded) {
         // A recording itself: replayed one block a call, refused when damaged.
