@@ -109,6 +109,12 @@ bool environmentVariable(const char* name, std::string& value);
 // Sets the variable for this process and the modules it loads later; false on failure.
 bool setEnvironmentVariable(const char* name, const char* value);
 
+// --- Files -------------------------------------------------------------------------------
+// A new file at path, opened for binary writing, created only when no file of that name
+// exists (never replacing one, also when another process creates it at the same moment).
+// Null on failure, with exists set when the name was taken and error the system's reason.
+std::FILE* createNewFile(const std::string& path, bool& exists, std::string& error);
+
 // --- Host side ---------------------------------------------------------------------------
 // What a host (the bench host, the tests) needs beside the plug-in's own calls.
 

@@ -19,7 +19,8 @@ constexpr std::size_t kResyncChunk = 64u << 10;
 
 bool validKind(uint8_t kind) {
     return kind < kCallKinds || kind == static_cast<uint8_t>(EntryKind::dropped) ||
-           kind == static_cast<uint8_t>(EntryKind::end);
+           kind == static_cast<uint8_t>(EntryKind::end) ||
+           kind == static_cast<uint8_t>(EntryKind::nextPart);
 }
 
 bool isEnd(const EntryView& entry) { return entry.kind == static_cast<uint8_t>(EntryKind::end); }
@@ -378,7 +379,10 @@ bool scanRecording(RecordingSource& source, EntryVisitor& visitor, ScanSummary& 
         std::string what;
         for (uint32_t n = 0; n < frame.count; ++n) {
             decodeEntry(plain.data(), plain.size(), offset, view, what);  // checked above
-            if (view.isNote()) {
+            if (view.kind == static_cast<uint8_t>(EntryKind::nextPart)) {
+                summary.nextPart.assign(reinterpret_cast<const char*>(view.record),
+                                        view.recordSize);
+            } else if (view.isNote()) {
                 summary.dropped = droppedOf(view);
                 if (isEnd(view)) summary.complete = true;
             } else {

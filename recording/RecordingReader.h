@@ -82,6 +82,8 @@ struct ScanSummary {
     uint64_t frames = 0;    // frames read back whole
     uint64_t calls = 0;     // call entries in them
     uint64_t readUpTo = 0;  // the byte after the last frame read back whole
+    // The file the recording goes on in (its name, in the same folder); empty when none.
+    std::string nextPart;
     // With salvage: every problem passed over, in the order met. Without: empty.
     std::vector<ReadProblem> damage;
 };

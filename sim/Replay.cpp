@@ -5,6 +5,7 @@
 #include <ctime>
 
 #include "platform/Platform.h"
+#include "platform/TextHelpers.h"
 #include "sim/StationSample.h"
 
 namespace isdsim {
@@ -57,13 +58,16 @@ class ReplayRecording::Indexer : public recording::EntryVisitor {
 public:
     explicit Indexer(ReplayRecording& made) : made(made) {}
 
-    void frame(std::size_t index, const recording::FrameRef& frame) override {
+    void frame(std::size_t, const recording::FrameRef& frame) override {
+        current = static_cast<uint32_t>(made.frameRefs.size());
         made.frameRefs.push_back(frame);
-        current = static_cast<uint32_t>(index);
+        made.frameParts.push_back(part);
     }
+    uint32_t part = 0;  // the part being read
 
     void entry(uint32_t n, const EntryView& entry) override {
         const Place place{current, n};
+        if (entry.kind == static_cast<uint8_t>(recording::EntryKind::nextPart)) return;
         if (entry.isNote()) {
             noteLoss(entry);
             return;
@@ -117,39 +121,51 @@ private:
     uint64_t lost = 0;
 };
 
-bool ReplayRecording::index(ReplayRecording& made, const std::string& name, bool salvage,
-                            std::string& error) {
-    std::unique_ptr<recording::RecordingSource> source = made.openSource(error);
-    if (!source) return false;
+bool ReplayRecording::index(ReplayRecording& made, bool salvage, std::string& error) {
     Indexer indexer(made);
-    recording::ScanSummary summary;
-    recording::ReadProblem problem;
-    recording::ReadOptions options;
-    options.salvage = salvage;
-    if (!recording::scanRecording(*source, indexer, summary, problem, options)) {
-        error = recording::problemMessage(name, problem);
-        return false;
-    }
-    if (!summary.damage.empty()) {
-        std::vector<std::string> told;
-        for (const recording::ReadProblem& damage : summary.damage) {
-            told.push_back(recording::problemMessage(name, damage));
+    for (uint32_t part = 0;; ++part) {
+        const std::string name = made.bytes ? made.sourceName : made.partPaths[part];
+        std::unique_ptr<recording::RecordingSource> source = made.openSource(part, error);
+        if (!source) return false;
+        indexer.part = part;
+        recording::ScanSummary summary;
+        recording::ReadProblem problem;
+        recording::ReadOptions options;
+        options.salvage = salvage;
+        if (!recording::scanRecording(*source, indexer, summary, problem, options)) {
+            error = recording::problemMessage(name, problem);
+            return false;
         }
-        told.push_back(name + ": salvaged " + std::to_string(summary.calls) + " calls in " +
-                       std::to_string(summary.frames) + " frames; reading stopped at byte " +
-                       std::to_string(summary.readUpTo) + " of " +
-                       std::to_string(summary.fileSize));
-        made.loadNotices.insert(made.loadNotices.begin(), told.begin(), told.end());
+        if (!summary.damage.empty()) {
+            for (const recording::ReadProblem& damage : summary.damage) {
+                made.loadNotices.push_back(recording::problemMessage(name, damage));
+            }
+            made.loadNotices.push_back(
+                name + ": salvaged " + std::to_string(summary.calls) + " calls in " +
+                std::to_string(summary.frames) + " frames; reading stopped at byte " +
+                std::to_string(summary.readUpTo) + " of " + std::to_string(summary.fileSize));
+        }
+        if (summary.nextPart.empty() || made.bytes) return true;
+        // The next part lies beside this one, under the name this part gives it.
+        const std::string& next = summary.nextPart;
+        const bool plainName =
+            next.find_first_of("/\\:") == std::string::npos && next != "." && next != "..";
+        const std::string path = platform::folderOf(name) + next;
+        if (!plainName ||
+            std::find(made.partPaths.begin(), made.partPaths.end(), path) != made.partPaths.end()) {
+            error = name + ": the next part's name \"" + next + "\" is not a file beside it";
+            return false;
+        }
+        made.partPaths.push_back(path);
     }
-    return true;
 }
 
 std::shared_ptr<const ReplayRecording> ReplayRecording::load(const std::string& path, bool salvage,
                                                              std::string& error) {
     auto made = std::shared_ptr<ReplayRecording>(new ReplayRecording());
-    made->path = path;
+    made->partPaths.push_back(path);
     made->sourceName = path;
-    if (!index(*made, path, salvage, error)) return nullptr;
+    if (!index(*made, salvage, error)) return nullptr;
     return made;
 }
 
@@ -159,13 +175,14 @@ std::shared_ptr<const ReplayRecording> ReplayRecording::fromBytes(std::vector<un
     auto made = std::shared_ptr<ReplayRecording>(new ReplayRecording());
     made->bytes = std::make_shared<const std::vector<unsigned char>>(std::move(bytes));
     made->sourceName = "the recording";
-    if (!index(*made, made->sourceName, salvage, error)) return nullptr;
+    if (!index(*made, salvage, error)) return nullptr;
     return made;
 }
 
-std::unique_ptr<recording::RecordingSource> ReplayRecording::openSource(std::string& error) const {
+std::unique_ptr<recording::RecordingSource> ReplayRecording::openSource(uint32_t part,
+                                                                        std::string& error) const {
     if (bytes) return recording::memoryRecordingSource(bytes->data(), bytes->size());
-    return recording::openRecordingSource(path, error);
+    return recording::openRecordingSource(partPaths[part], error);
 }
 
 bool ReplayRecording::isBlockOf(const Unit& unit, const Place& place, const EntryView& entry) {
@@ -230,17 +247,20 @@ private:
 
 bool ReplayUnit::loadFrame(std::size_t index) {
     if (loaded == index) return true;
-    if (!source) {
-        source = recording->openSource(problem);
+    const ReplayRecording::BlockFrame& place = unit.blockFrames[index];
+    const uint32_t part = recording->partOf(place.frame);
+    if (!source || sourcePart != part) {
+        source = recording->openSource(part, problem);
+        sourcePart = part;
         if (!source) return false;
     }
-    const ReplayRecording::BlockFrame& place = unit.blockFrames[index];
     const recording::FrameRef& frame = recording->frames()[place.frame];
     recording::ReadProblem read;
     loaded = SIZE_MAX;
     loadedBlocks.clear();
     if (!recording::readFrame(*source, frame, plain, read)) {
-        problem = recording::problemMessage(recording->name(), read);
+        problem = recording::problemMessage(
+            recording->parts().empty() ? recording->name() : recording->parts()[part], read);
         return false;
     }
     BlockCollector<Block> collector(unit, place.frame, plain, loadedBlocks);

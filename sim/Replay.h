@@ -65,27 +65,31 @@ public:
 
     const std::vector<Unit>& units() const { return recordedUnits; }
     const std::vector<recording::FrameRef>& frames() const { return frameRefs; }
+    // The file (part) that frame n lies in: an index in parts().
+    uint32_t partOf(std::size_t frame) const { return frameParts[frame]; }
+    // The recording's files in order: the one given, then the parts it went on in.
+    const std::vector<std::string>& parts() const { return partPaths; }
     // The file's path (or "the recording" when read from memory), for messages.
     const std::string& name() const { return sourceName; }
     // What the user is told at loading: what a salvage kept and left out, calls the recorder
     // dropped and when. One line each, without the simulator's prefix.
     const std::vector<std::string>& notices() const { return loadNotices; }
 
-    // A new reader of the recording's bytes, one for each replaying unit; null with error.
-    std::unique_ptr<recording::RecordingSource> openSource(std::string& error) const;
+    // A new reader of part's bytes, one for each replaying unit; null with error.
+    std::unique_ptr<recording::RecordingSource> openSource(uint32_t part, std::string& error) const;
     // Whether the entry at place is one of unit's data blocks.
     static bool isBlockOf(const Unit& unit, const Place& place, const recording::EntryView& entry);
 
 private:
     class Indexer;
-    // Reads made's source once into its index; false with error "NAME: byte N: PROBLEM".
-    static bool index(ReplayRecording& made, const std::string& name, bool salvage,
-                      std::string& error);
+    // Reads each part once into made's index; false with error "NAME: byte N: PROBLEM".
+    static bool index(ReplayRecording& made, bool salvage, std::string& error);
 
-    std::string path;  // empty: bytes
+    std::vector<std::string> partPaths;  // none: bytes
     std::string sourceName;
     std::shared_ptr<const std::vector<unsigned char>> bytes;
     std::vector<recording::FrameRef> frameRefs;
+    std::vector<uint32_t> frameParts;
     std::vector<Unit> recordedUnits;
     std::vector<std::string> loadNotices;
 };
@@ -126,6 +130,7 @@ private:
     std::map<uint32_t, std::size_t> nextOfKind;
 
     std::unique_ptr<recording::RecordingSource> source;  // opened at the first block
+    uint32_t sourcePart = 0;                             // the part it reads
     std::string problem;                                 // why a frame could not be read
     std::vector<unsigned char> plain;                    // the frame loaded, decompressed
     std::size_t loaded = SIZE_MAX;                       // its index in unit.blockFrames

@@ -4,6 +4,7 @@
 #include "platform/TextHelpers.h"
 
 #include <dlfcn.h>
+#include <fcntl.h>
 #include <link.h>
 #include <pthread.h>
 #include <signal.h>
@@ -214,6 +215,22 @@ std::string libraryPath(LibraryHandle library) {
         return std::string();
     }
     return map->l_name;
+}
+
+std::FILE* createNewFile(const std::string& path, bool& exists, std::string& error) {
+    exists = false;
+    const int fd = ::open(path.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC, 0644);
+    if (fd < 0) {
+        exists = errno == EEXIST;
+        error = std::strerror(errno);
+        return nullptr;
+    }
+    std::FILE* file = ::fdopen(fd, "wb");
+    if (file == nullptr) {
+        error = std::strerror(errno);
+        ::close(fd);
+    }
+    return file;
 }
 
 bool environmentVariable(const char* name, std::string& value) {
