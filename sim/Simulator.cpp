@@ -113,13 +113,12 @@ bool Simulator::scenarioFromFile(const std::string& path, Scenario& chosen, std:
         error = path + ": this is a folder, not a scenario or a recording";
         return false;
     }
-    std::unique_ptr<recording::RecordingSource> source =
-        recording::openRecordingSource(path, error);
-    if (!source) return false;
     unsigned char magic[sizeof recording::kFileMagic] = {};
-    const bool recorded =
-        source->read(0, magic, sizeof magic) && recording::looksLikeRecording(magic, sizeof magic);
-    source.reset();
+    std::ifstream file(path, std::ios::in | std::ios::binary);
+    file.read(reinterpret_cast<char*>(magic), sizeof magic);
+    const bool recorded = file.gcount() == static_cast<std::streamsize>(sizeof magic) &&
+                          recording::looksLikeRecording(magic, sizeof magic);
+    file.close();
     if (recorded) {
         // A recording itself: replayed one block a call, refused when damaged.
         chosen = Scenario();
