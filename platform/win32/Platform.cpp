@@ -214,6 +214,15 @@ std::string libraryPath(LibraryHandle library) {
     return moduleFileName(static_cast<HMODULE>(library));
 }
 
+std::string findLibraryInSearchOrder(const char* name) {
+    // Windows unloads a library once it is freed, so its own loader may look.
+    HMODULE library = ::LoadLibraryA(name);
+    if (library == nullptr) return std::string();
+    const std::string path = moduleFileName(library);
+    ::FreeLibrary(library);
+    return path;
+}
+
 std::FILE* createNewFile(const std::string& path, bool& exists, std::string& error) {
     exists = false;
     const int fd = ::_open(path.c_str(), _O_WRONLY | _O_CREAT | _O_EXCL | _O_BINARY | _O_NOINHERIT,
