@@ -1,5 +1,6 @@
 #include "trackhost/HostRun.h"
 
+#include <algorithm>
 #include <atomic>
 #include <cstdio>
 #include <filesystem>
@@ -76,6 +77,28 @@ bool samePath(const std::string& a, const std::string& b) {
     return !first && !second && left == right;
 }
 
+// What the host's storage prints when the device asks it for more records than it holds.
+constexpr const char* kStorageRefusal = "CDataStorage: The new number is too big.";
+// The labels of the device summary's lines of the stations: active (a tracker) and with a
+// wand (a controller), each followed by " n:ON" or " n:OFF" for stations 1 to 8.
+constexpr const char* kSensorsLabel = "SENSOR(S)             :";
+constexpr const char* kControllersLabel = "CONTROLLER(S)         :";
+
+// The stations that a summary's line marks ON; none when lines hold no line of label.
+std::vector<uint32_t> stationsOn(const std::vector<std::string>& lines, const char* label) {
+    std::vector<uint32_t> on;
+    for (const std::string& line : lines) {
+        const size_t at = line.find(label);
+        if (at == std::string::npos) continue;
+        on.clear();  // the last summary counts
+        const std::string flags = line.substr(at + std::string(label).size());
+        for (uint32_t n = 1; n <= 8; ++n) {
+            if (flags.find(" " + std::to_string(n) + ":ON") != std::string::npos) on.push_back(n);
+        }
+    }
+    return on;
+}
+
 // What configure's result means for this device.
 std::string configureMeaning(int32_t result) {
     if (result == 1) return " (a wand is enabled; without one it returns 2)";
@@ -122,9 +145,22 @@ private:
     }
     bool live() const { return format == RecordFormat::live; }
 
-    void info(const std::string& text) const { say.info(text.c_str()); }
-    void error(const std::string& text) const { say.error(text.c_str()); }
-    void warning(const std::string& text) const { say.warning(text.c_str()); }
+    // trackhost's messages; during the cycles of the live screen above its block.
+    void info(const std::string& text) const {
+        aboveLiveView();
+        say.info(text.c_str());
+    }
+    void error(const std::string& text) const {
+        aboveLiveView();
+        say.error(text.c_str());
+    }
+    void warning(const std::string& text) const {
+        aboveLiveView();
+        say.warning(text.c_str());
+    }
+    void aboveLiveView() const {
+        if (liveView) liveView->clear();
+    }
 
     const HostOptions& options;
     CMessageH say;  // trackhost's own messages
@@ -138,7 +174,8 @@ private:
     uint32_t trackerCount = 0;
     uint32_t controllerCount = 0;
     uint64_t recordsWritten = 0;
-    std::string checkVerdict;  // what a check says when it finds nothing wrong
+    std::string checkVerdict;     // what a check says when it finds nothing wrong
+    bool storageRefused = false;  // a storage refused the device's records at init
     // A record the device marked beyond what the storage holds: kind and number.
     const char* beyondKind = nullptr;
     uint32_t beyondRecord = 0;
@@ -170,6 +207,16 @@ int HostRun::run() {
     }
     if (format == RecordFormat::live && !platform::enableTerminalControl(stdout)) {
         format = RecordFormat::table;  // a terminal that cannot redraw lines in place
+    }
+    int columns = 0;
+    int rows = 0;
+    if (format == RecordFormat::live && platform::terminalSize(stdout, columns, rows) &&
+        !LiveView::fits(columns, rows)) {
+        info("the terminal (" + std::to_string(columns) + " x " + std::to_string(rows) +
+             ") is too small for the live screen, which needs " +
+             std::to_string(LiveView::kMinColumns) + " x " + std::to_string(LiveView::kMinRows) +
+             "; the records are shown as a table.");
+        format = RecordFormat::table;
     }
     const std::string folder = executableFolder();
     const char separator = platform::pathSeparator();
@@ -359,7 +406,11 @@ bool HostRun::openRecords() {
             error(problem);
             return false;
         }
-        if (live()) liveView = std::make_unique<LiveView>(records.stream());
+        if (live()) {
+            liveView = std::make_unique<LiveView>(records.stream(), [](int& columns, int& rows) {
+                return platform::terminalSize(stdout, columns, rows);
+            });
+        }
         return true;
     }
     if (!records.openFile(options.outputPath, problem)) {
@@ -374,6 +425,7 @@ int HostRun::runDevice(CBase& device) {
     // A check is good only when nothing reported an error, even what the device carried on
     // after.
     ErrorLineWatch watch;
+    watch.keepLinesHolding({kSensorsLabel, kControllersLabel});
     const bool watched = watch.start();
     const int status = runSteps(device);
     watch.finish();
@@ -386,12 +438,42 @@ int HostRun::runDevice(CBase& device) {
               " above, although the device carried on.");
         return exitDeviceFailed;
     }
+    // A wand on a station the unit does not report active gets a controller record that
+    // never carries the wand's data.
+    const std::vector<std::string> summary = watch.keptLines();
+    const std::vector<uint32_t> active = stationsOn(summary, kSensorsLabel);
+    uint32_t warnings = 0;
+    for (const uint32_t station : stationsOn(summary, kControllersLabel)) {
+        if (std::find(active.begin(), active.end(), station) != active.end()) continue;
+        warning("station " + std::to_string(station) +
+                " has a wand in the configuration, but the unit does not report it active: its "
+                "controller record carries no data of a wand; is the wand on another station?");
+        ++warnings;
+    }
+    if (warnings > 0) {
+        const std::string good = "the configuration is good";
+        info(good + ", with warnings" + checkVerdict.substr(good.size()) +
+             " See the warnings above.");
+        return exitSuccess;
+    }
     info(checkVerdict);
     return exitSuccess;
 }
 
 int HostRun::runSteps(CBase& device) {
+    // Other devices' records before the device's: a storage with too little room left
+    // refuses the device's count, and says so only in its message.
+    ErrorLineWatch initWatch;
+    const bool watchInit = options.trackersBefore > 0 || options.controllersBefore > 0;
+    if (watchInit) {
+        initWatch.keepLinesHolding({kStorageRefusal});
+        initWatch.start();
+    }
     const int32_t initResult = device.init(side->initInfo());
+    if (watchInit) {
+        initWatch.finish();
+        storageRefused = !initWatch.keptLines().empty();
+    }
     info("init returned " + std::to_string(initResult) + ".");
     if (initResult != 1) {
         error("init failed; the device's messages above say why.");
@@ -484,7 +566,11 @@ int HostRun::cycle(CBase& device, uint64_t cycleLimit) {
         writeChangedRecords(cycles, writer, now);
         if (view) view->board().endCycle(now);
         noteMarkedBeyondStorage();
-        if (liveView) liveView->show(health, trackerRange(), controllerRange(), now);
+        if (liveView) {
+            // The interrupt's notice went below the block, out of reach of its redrawing.
+            if (interrupted.load()) liveView->startBelow();
+            liveView->show(health, trackerRange(), controllerRange(), now);
+        }
         // Good in a check: the records were never opened and nothing was written.
         const RecordOutput::State written = records.flush();
         if (written == RecordOutput::State::readerGone) {
@@ -497,6 +583,13 @@ int HostRun::cycle(CBase& device, uint64_t cycleLimit) {
             break;
         }
         if (written == RecordOutput::State::failed) {
+            // Standard output takes nothing more (a full disk, /dev/full): what follows is
+            // said where the user still sees it.
+            if (!toFile) {
+                platform::pointStandardOutputAtError();
+                std::clearerr(stdout);
+                std::cout.clear();
+            }
             error("writing the records to " +
                   (toFile ? "\"" + options.outputPath + "\"" : std::string("standard output")) +
                   " failed: " + records.failure() + ".");
@@ -521,7 +614,10 @@ int HostRun::cycle(CBase& device, uint64_t cycleLimit) {
         }
     }
     const uint64_t end = platform::monotonicMicroseconds();
-    if (liveView) liveView->finish(health, trackerRange(), controllerRange(), end);
+    if (liveView) {
+        liveView->finish(health, trackerRange(), controllerRange(), end);
+        liveView.reset();  // the last drawing stays; the lines that follow go below it
+    }
     records.flush();
     info(std::to_string(cycles) + (cycles == 1 ? " cycle in " : " cycles in ") +
          fixed(static_cast<double>(end - start) / 1e6, 2) + " s, " +
@@ -597,6 +693,15 @@ std::string HostRun::storagesTooSmall(uint64_t cycles) const {
                " full of other devices' records before init, and the device delivered no "
                "record in " +
                std::to_string(cycles) + (cycles == 1 ? " cycle" : " cycles") + hint;
+    }
+    if (storageRefused) {
+        const std::string which = trackersFull && !controllersFull   ? "the tracker storage"
+                                  : controllersFull && !trackersFull ? "the controller storage"
+                                                                     : "a storage";
+        return "the host's storages are too small for this device's records: " + which +
+               " had no room left for them at init (" + std::to_string(options.trackersBefore) +
+               " tracker and " + std::to_string(options.controllersBefore) +
+               " controller records of other devices), so they are missing" + hint;
     }
     return std::string();
 }
