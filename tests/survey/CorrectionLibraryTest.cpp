@@ -14,6 +14,7 @@
 #include "survey/CorrectionFile.h"
 #include "survey/CorrectionFit.h"
 #include "survey/TransmitterLines.h"
+#include "tests/support/AllocationCounter.h"
 #include "tracker/PoseTransform.h"
 #include "tracker/StationPose.h"
 
@@ -77,6 +78,40 @@ TEST(CorrectionLibrary, TheDeviceDeliversTheSurveysFitOfEveryKind) {
             EXPECT_NEAR(delivered.elev, aligned.elev, 1e-4f);
             EXPECT_NEAR(delivered.roll, aligned.roll, 1e-4f);
         }
+        EXPECT_TRUE(device.settings.calib->exit());
+        std::remove(file.c_str());
+    }
+}
+
+TEST(CorrectionLibrary, CorrectingAPoseAllocatesNothing) {
+    // The library runs in the device's cycle, which allocates nothing after its first. The
+    // test's counting operator new sees the library's allocations where the system resolves
+    // the library's operator new to the program's (Linux); on Windows the library keeps its
+    // own, and the count covers the adapter's road.
+    const SurveyRoom room;
+    const Points host = SurveyRoom::grid(3);
+    const Points measured = room.measureAll(host, 100);
+    for (const survey::CorrectionOptions& options : survey::correctionCandidates()) {
+        SCOPED_TRACE(survey::describe(options));
+        const survey::AlignedCorrection fit =
+            survey::fitAlignedCorrection(measured, host, {}, options);
+        if (!fit.good()) continue;  // the orders a 27-point survey cannot carry
+        const std::string file = testing::TempDir() + "survey-library-allocation.correction";
+        std::string problem;
+        ASSERT_TRUE(survey::writeCorrectionFile(file, fit.correction.field, {}, &problem));
+        const Device device({calibrationLine(file)});
+        ASSERT_TRUE(device.calibrationStarted);
+        // The adapter looks calib_evaluate up at its first call, as the device's first
+        // cycle does; the library's own work is what follows.
+        TrackerPose pose = {0, 4, 1, 10, 20, 30};
+        device.settings.calib->evaluate(&pose);
+        testhost::startCountingAllocations();
+        for (int i = 0; i < 50; ++i) {
+            pose = {-6.0f + 0.25f * float(i), 4, 1, 10, 20, 30};
+            device.settings.calib->evaluate(&pose);
+        }
+        EXPECT_EQ(testhost::stopCountingAllocations(), 0u);
+        EXPECT_NE(pose.x, -6.0f + 0.25f * 49);  // corrected
         EXPECT_TRUE(device.settings.calib->exit());
         std::remove(file.c_str());
     }
