@@ -32,9 +32,8 @@ std::vector<float> valuators(const ConData& data) {
 // Numbers of the pressed buttons among the record's buttonCount, in order.
 std::vector<uint32_t> pressedButtons(const ConData& data) {
     std::vector<uint32_t> pressed;
-    const uint32_t count = std::min(counted(data.buttonCount), data.buttonBytes * 8);
-    for (uint32_t n = 1; n <= count; ++n) {
-        if ((data.buttons[(n - 1) / 8] >> ((n - 1) % 8)) & 1u) pressed.push_back(n);
+    for (uint32_t n = 1; n <= kMaxButtons; ++n) {
+        if (isButtonPressed(data, n)) pressed.push_back(n);
     }
     return pressed;
 }
@@ -74,6 +73,11 @@ constexpr const char* kTableColumns = "%6s  %-14s%10s%10s%10s%12s%11s%11s";
 constexpr const char* kTableTracker = "%6s  %-14s%10.4f%10.4f%10.4f%12.3f%11.3f%11.3f";
 
 }  // namespace
+
+bool isButtonPressed(const ConData& data, uint32_t n) {
+    const uint32_t count = std::min(counted(data.buttonCount), data.buttonBytes * 8);
+    return n >= 1 && n <= count && ((data.buttons[(n - 1) / 8] >> ((n - 1) % 8)) & 1u) != 0;
+}
 
 bool parseRecordFormat(const std::string& text, RecordFormat& format) {
     if (text == "table") format = RecordFormat::table;
