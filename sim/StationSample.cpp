@@ -59,7 +59,8 @@ StationSample sampleAt(const StationScenario& station, const RoomScenario& room,
         sample.buttons[j] =
             period > 0 ? (n % period < station.pressLength[j] ? 1 : 0) : station.buttons[j];
     }
-    if (surveying && surveyButtonPressed(station.survey, n)) sample.buttons[0] = 1;
+    // The script alone moves the button a survey takes its points with.
+    if (surveying) sample.buttons[0] = surveyButtonPressed(station.survey, n) ? 1 : 0;
 
     if (station.sweepPeriod > 0) {
         // Triangle wave: the first value climbs 0 to 255 and back, the second mirrors it.

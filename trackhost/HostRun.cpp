@@ -20,6 +20,7 @@
 #include "trackhost/RecordHealth.h"
 #include "trackhost/RecordOutput.h"
 #include "trackhost/RecordWriter.h"
+#include "trackhost/SurveyRun.h"
 #include "trackhost/VendorSelection.h"
 #include "trackhost/view/HostView.h"
 
@@ -108,6 +109,7 @@ private:
     RecordOutput records;
     std::unique_ptr<LiveView> liveView;
     std::unique_ptr<HostView> view;  // --view: the records in a browser
+    std::unique_ptr<SurveyRun> survey;  // --survey: the room survey instead of the cycles
     RecordHealth health;
     uint32_t trackerCount = 0;
     uint32_t controllerCount = 0;
@@ -131,9 +133,14 @@ int HostRun::run() {
         return exitFileRefused;
     }
     config = std::move(read.config);
+    if (options.survey.enabled()) {
+        survey = std::make_unique<SurveyRun>(options, say);
+        const int prepared = survey->prepare(config);
+        if (prepared != exitSuccess) return prepared;
+    }
 
-    format = options.check ? RecordFormat::none : options.format;
-    if (!options.check && !options.formatGiven && options.outputPath.empty() &&
+    format = options.check || survey ? RecordFormat::none : options.format;
+    if (!options.check && !survey && !options.formatGiven && options.outputPath.empty() &&
         platform::isTerminal(stdout)) {
         format = RecordFormat::live;
     }
@@ -306,7 +313,9 @@ int HostRun::runDevice(CBase& device) {
 }
 
 int HostRun::runSteps(CBase& device) {
+    if (survey) survey->watchSummary();
     const int32_t initResult = device.init(side->initInfo());
+    if (survey) survey->endSummary();
     info("init returned " + std::to_string(initResult) + ".");
     if (initResult != 1) {
         error("init failed; the device's messages above say why.");
@@ -350,6 +359,10 @@ int HostRun::runSteps(CBase& device) {
 
     info("the host's storages hold " + std::to_string(trackerCount) + " tracker and " +
          std::to_string(controllerCount) + " controller records.");
+    if (survey) {
+        return stopAfter(device,
+                         survey->run(device, *side, [] { return interrupted.load(); }));
+    }
     int status = cycle(device, options.check ? kCheckCycles : options.cycles);
     status = stopAfter(device, status);
     if (options.check && status == exitSuccess) {

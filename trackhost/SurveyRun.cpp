@@ -1,5 +1,6 @@
 #include "trackhost/SurveyRun.h"
 
+#include <algorithm>
 #include <cctype>
 #include <cstdio>
 #include <iostream>
@@ -11,6 +12,9 @@
 #include "frame/TraData.h"
 #include "platform/OutputTap.h"
 #include "survey/PointsFile.h"
+#include "survey/RigidFit.h"
+#include "survey/SurveyErrors.h"
+#include "survey/TransmitterLines.h"
 #include "trackhost/HostRun.h"
 #include "trackhost/KeyboardLines.h"
 #include "trackhost/RecordWriter.h"
@@ -76,6 +80,8 @@ private:
 
 SurveyRun::SurveyRun(const HostOptions& options, const CMessageH& say)
     : options(options), say(say) {}
+
+SurveyRun::~SurveyRun() = default;
 
 int SurveyRun::prepare(std::unique_ptr<HostConfig>& config) {
     const SurveySettings& settings = options.survey;
@@ -265,4 +271,114 @@ void SurveyRun::showTake(SurveySession::Step step) const {
               "). Fix the sensor in place (a stand, not a hand), check the unit for interference, "
               "or allow more with --survey-still.");
     }
+}
+
+int SurveyRun::results(bool interrupted) {
+    SurveyOutcome outcome;
+    const std::vector<Eigen::Vector3d> measured = session->measuredFeet();
+    const std::vector<Eigen::Vector3d> surveyed = session->surveyedFeet();
+    info("survey: " + std::to_string(measured.size()) + " of " +
+         std::to_string(session->states().size()) + " points taken.");
+    int status = exitSuccess;
+    if (session->gaveUp()) {
+        outcome.ending = "sensor never still";
+        status = exitDeviceFailed;
+    } else if (interrupted) {
+        outcome.ending = "interrupted";
+        info("survey: interrupted; nothing is fitted.");
+        status = exitInterrupted;
+    } else {
+        outcome.ending = ended ? "ended by the user" : "complete";
+        fit(measured, surveyed, outcome);
+        if (!outcome.fitted) status = exitDeviceFailed;
+    }
+    const std::string& reportPath = options.survey.reportPath;
+    if (!reportPath.empty()) {
+        std::string problem;
+        if (writeWholeFile(reportPath,
+                           surveyReportJson(options.survey, *session, setAside, outcome),
+                           problem)) {
+            info("survey: the report is in " + reportPath + " (every point taken so far, its "
+                 "samples" + std::string(outcome.fitted ? ", the fits and their figures" : "") +
+                 ").");
+        } else {
+            error("survey: the report " + problem + ".");
+            if (status == exitSuccess) status = exitUsage;
+        }
+    }
+    return status;
+}
+
+void SurveyRun::fit(const std::vector<Eigen::Vector3d>& measured,
+                    const std::vector<Eigen::Vector3d>& surveyed, SurveyOutcome& outcome) {
+    const survey::RigidFit alignment = survey::fitRigid(measured, surveyed);
+    if (!alignment.good) {
+        error("survey: no frame can be fitted: " + alignment.problem);
+        outcome.problems.push_back(alignment.problem);
+        return;
+    }
+    for (const std::string& caution : alignment.warnings) warning("survey: " + caution);
+    outcome.fitted = true;
+    outcome.alignment = alignment;
+    const survey::TransmitterLines lines = survey::transmitterLines(alignment);
+    outcome.optionLines = {lines.offsetLine, lines.rotationLine};
+    outcome.figures.push_back(
+        {"before alignment", survey::errorsBeforeAlignment(measured, surveyed)});
+    outcome.figures.push_back(
+        {"after alignment", survey::errorsAfterAlignment(measured, surveyed)});
+    const NamedFigures* corrected = correct(measured, surveyed, outcome);
+
+    info("survey: paste these lines into the configuration, in place of its transmitter and "
+         "calibration lines:");
+    std::cout.flush();
+    for (const std::string& line : outcome.optionLines) std::cout << line << '\n';
+    std::cout.flush();
+    printTable(outcome.figures[0], outcome.figures[1], corrected);
+    for (const NamedFigures& named : outcome.figures) {
+        const survey::ErrorFigures& f = named.figures;
+        info("survey: " + named.name + ": RMS " + inches(f.rmsFeet) + ", max " +
+             inches(f.maxFeet) +
+             (f.leaveOneOutKnown ? ", leave-one-out RMS " + inches(f.leaveOneOutRmsFeet)
+                                 : std::string()) +
+             ".");
+    }
+}
+
+void SurveyRun::printTable(const NamedFigures& before, const NamedFigures& aligned,
+                           const NamedFigures* corrected) const {
+    const std::vector<const SurveyPointState*> taken = session->takenPoints();
+    std::size_t width = 17;
+    for (const SurveyPointState* state : taken) width = std::max(width, state->point.name.size());
+    auto row = [&](const std::string& name, const std::string& a, const std::string& b,
+                   const std::string& c) {
+        char line[512];
+        std::snprintf(line, sizeof line, "%-*s %12s %13s %15s", static_cast<int>(width),
+                      name.c_str(), a.c_str(), b.c_str(), corrected ? c.c_str() : "");
+        std::string text = line;
+        while (!text.empty() && text.back() == ' ') text.pop_back();
+        std::cout << text << '\n';
+    };
+    auto in = [](double feet) { return fixed(feet * kInchesPerFoot, 3); };
+    row("point", "before (in)", "aligned (in)", "corrected (in)");
+    for (std::size_t i = 0; i < taken.size(); ++i) {
+        row(taken[i]->point.name, in(before.figures.lengthFeet[i]),
+            in(aligned.figures.lengthFeet[i]),
+            corrected ? in(corrected->figures.lengthFeet[i]) : "");
+    }
+    row("RMS", in(before.figures.rmsFeet), in(aligned.figures.rmsFeet),
+        corrected ? in(corrected->figures.rmsFeet) : "");
+    row("max", in(before.figures.maxFeet), in(aligned.figures.maxFeet),
+        corrected ? in(corrected->figures.maxFeet) : "");
+    auto leaveOneOut = [&](const survey::ErrorFigures& f) {
+        return f.leaveOneOutKnown ? in(f.leaveOneOutRmsFeet) : std::string("-");
+    };
+    row("leave-one-out RMS", "-", leaveOneOut(aligned.figures),
+        corrected ? leaveOneOut(corrected->figures) : "");
+    std::cout.flush();
+}
+
+const NamedFigures* SurveyRun::correct(const std::vector<Eigen::Vector3d>& /*measured*/,
+                                       const std::vector<Eigen::Vector3d>& /*surveyed*/,
+                                       SurveyOutcome& /*outcome*/) {
+    return nullptr;
 }

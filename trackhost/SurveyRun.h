@@ -16,11 +16,15 @@
 #include "trackhost/HostSide.h"
 #include "trackhost/StationRecords.h"
 #include "trackhost/SurveyConfig.h"
+#include "trackhost/SurveyReport.h"
 #include "trackhost/SurveySession.h"
+
+class SummaryTap;
 
 class SurveyRun {
 public:
     SurveyRun(const HostOptions& options, const CMessageH& say);
+    ~SurveyRun();
     SurveyRun(const SurveyRun&) = delete;
     SurveyRun& operator=(const SurveyRun&) = delete;
 
@@ -45,6 +49,15 @@ private:
     void showNext() const;
     void showTake(SurveySession::Step step) const;
     int results(bool interrupted);
+    void fit(const std::vector<Eigen::Vector3d>& measured,
+             const std::vector<Eigen::Vector3d>& surveyed, SurveyOutcome& outcome);
+    // The correction fits compared and the best written with its calibration line; the
+    // figures of the one written, or null.
+    const NamedFigures* correct(const std::vector<Eigen::Vector3d>& measured,
+                                const std::vector<Eigen::Vector3d>& surveyed,
+                                SurveyOutcome& outcome);
+    void printTable(const NamedFigures& before, const NamedFigures& aligned,
+                    const NamedFigures* corrected) const;
 
     void info(const std::string& text) const { say.info(text.c_str()); }
     void warning(const std::string& text) const { say.warning(text.c_str()); }
@@ -55,7 +68,7 @@ private:
     std::unique_ptr<SurveySession> session;
     std::vector<SetAsideLine> setAside;
     SummaryRecordReader summary;
-    std::unique_ptr<class SummaryTap> tap;
+    std::unique_ptr<SummaryTap> tap;
     StationRecords records;
     bool ended = false;  // the user ended the survey (q)
 };

@@ -49,6 +49,8 @@ public:
     SurveySession(std::vector<survey::SurveyPoint> points, const SurveyLimits& limits);
 
     bool done() const { return next >= points.size() || abandoned; }
+    // The sensor never stood still: the survey gave up (after Step::gaveUp).
+    bool gaveUp() const { return abandoned; }
     bool collecting() const { return isCollecting; }
     // The point to be taken next; only while !done().
     const SurveyPointState& current() const { return points[next]; }

@@ -144,7 +144,7 @@ TEST_F(SimRoomTest, DistortionGrowsWithTheSquareOfTheDistanceFromTheTransmitter)
     // Positions along a few directions, at a fifth of the reach, twice that, and the reach.
     const double directions[][3] = {{1, 0, 0}, {0, 1, 0}, {0, 0, -1}, {0.6, -0.64, 0.48}};
     for (const auto& direction : directions) {
-        double displacement[3] = {};
+        double displacement[4] = {};
         const double fractions[] = {0.0, 0.2, 0.4, 1.0};
         for (int f = 0; f < 4; ++f) {
             SCOPED_TRACE(f);
