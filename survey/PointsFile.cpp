@@ -1,43 +1,13 @@
 #include "survey/PointsFile.h"
 
-#include <charconv>
-#include <cmath>
 #include <fstream>
 #include <set>
 #include <sstream>
 
 #include "survey/LengthUnit.h"
+#include "survey/TextWords.h"
 
 namespace survey {
-
-namespace {
-
-// The blank-separated words of a line.
-std::vector<std::string> wordsOf(const std::string& line) {
-    std::vector<std::string> words;
-    size_t i = 0;
-    while (i < line.size()) {
-        while (i < line.size() && (line[i] == ' ' || line[i] == '\t' || line[i] == '\r')) ++i;
-        const size_t start = i;
-        while (i < line.size() && line[i] != ' ' && line[i] != '\t' && line[i] != '\r') ++i;
-        if (i > start) words.push_back(line.substr(start, i - start));
-    }
-    return words;
-}
-
-// A whole word as a finite decimal number (a leading '+' is allowed); false otherwise.
-bool readNumber(const std::string& word, double* value) {
-    const char* begin = word.data();
-    const char* end = begin + word.size();
-    if (begin != end && *begin == '+') ++begin;
-    double parsed = 0;
-    const auto [stop, error] = std::from_chars(begin, end, parsed, std::chars_format::general);
-    if (error != std::errc() || stop != end || !std::isfinite(parsed)) return false;
-    *value = parsed;
-    return true;
-}
-
-}  // namespace
 
 PointsFile readPoints(std::istream& in, const std::string& sourceName) {
     PointsFile file;
@@ -47,7 +17,7 @@ PointsFile readPoints(std::istream& in, const std::string& sourceName) {
     while (std::getline(in, line)) {
         ++lineNumber;
         const std::vector<std::string> words = wordsOf(line);
-        if (words.empty() || words[0][0] == '#') continue;
+        if (isCommentOrBlank(words)) continue;
         const std::string where = sourceName + " line " + std::to_string(lineNumber) + ": ";
         if (words.size() < 4 || words.size() > 5) {
             file.problems.push_back(
