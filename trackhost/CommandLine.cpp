@@ -5,6 +5,8 @@
 #include <cstdlib>
 #include <vector>
 
+#include "trackhost/SurveyRun.h"
+
 namespace {
 
 enum class CountRead { good, notACount, tooLarge };
@@ -214,6 +216,9 @@ CommandLine parseCommandLine(int argc, const char* const* argv) {
             if (!needValue(text) || !readCount(text, n) || n < 2 || n > 100000)
                 return refuse("--survey-samples needs 2 to 100000.");
             options.survey.samplesPerTake = static_cast<uint32_t>(n);
+        } else if (word == "--survey-fit") {
+            if (!needValue(options.survey.fit) || !isFitName(options.survey.fit))
+                return refuse("--survey-fit needs auto, poly2, poly3, poly4 or grid.");
         } else if (word == "--survey-still") {
             if (!needValue(text) || !readSeconds(text, options.survey.stillInches) ||
                 options.survey.stillInches <= 0)

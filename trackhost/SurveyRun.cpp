@@ -11,6 +11,8 @@
 #include "frame/ConData.h"
 #include "frame/TraData.h"
 #include "platform/OutputTap.h"
+#include "survey/CorrectionFile.h"
+#include "survey/CorrectionFit.h"
 #include "survey/PointsFile.h"
 #include "survey/RigidFit.h"
 #include "survey/SurveyErrors.h"
@@ -50,6 +52,10 @@ bool canWriteBeside(const std::string& path, std::string& problem) {
     return true;
 }
 
+#ifndef TRACK_CORRECTION_LIBRARY_NAME
+#error "The build defines TRACK_CORRECTION_LIBRARY_NAME, the correction library's file name."
+#endif
+
 // The correction file's default: beside the points file, named after it.
 std::string defaultCorrectionPath(const std::string& pointsPath) {
     std::filesystem::path path(pointsPath);
@@ -58,6 +64,19 @@ std::string defaultCorrectionPath(const std::string& pointsPath) {
 }
 
 }  // namespace
+
+std::string fitName(const survey::CorrectionOptions& fit) {
+    if (fit.kind == survey::CorrectionKind::Grid) return "grid";
+    return "poly" + std::to_string(fit.order);
+}
+
+bool isFitName(const std::string& name) {
+    if (name == "auto") return true;
+    for (const survey::CorrectionOptions& candidate : survey::correctionCandidates()) {
+        if (fitName(candidate) == name) return true;
+    }
+    return false;
+}
 
 // The device's summary, read off standard output while init prints it.
 class SummaryTap {
@@ -101,10 +120,7 @@ int SurveyRun::prepare(std::unique_ptr<HostConfig>& config) {
         error("the survey report " + problem + ".");
         return exitUsage;
     }
-    const std::string correction = settings.correctionPath.empty()
-                                       ? defaultCorrectionPath(settings.pointsPath)
-                                       : settings.correctionPath;
-    if (!canWriteBeside(correction, problem)) {
+    if (!canWriteBeside(correctionPath(), problem)) {
         error("the correction file " + problem + "; name another with --survey-correction.");
         return exitUsage;
     }
@@ -338,7 +354,8 @@ void SurveyRun::fit(const std::vector<Eigen::Vector3d>& measured,
         const survey::ErrorFigures& f = named.figures;
         info("survey: " + named.name + ": RMS " + inches(f.rmsFeet) + ", max " +
              inches(f.maxFeet) +
-             (f.leaveOneOutKnown ? ", leave-one-out RMS " + inches(f.leaveOneOutRmsFeet)
+             (f.leaveOneOutKnown && &named != &outcome.figures.front()
+                  ? ", leave-one-out RMS " + inches(f.leaveOneOutRmsFeet)
                                  : std::string()) +
              ".");
     }
@@ -377,8 +394,89 @@ void SurveyRun::printTable(const NamedFigures& before, const NamedFigures& align
     std::cout.flush();
 }
 
-const NamedFigures* SurveyRun::correct(const std::vector<Eigen::Vector3d>& /*measured*/,
-                                       const std::vector<Eigen::Vector3d>& /*surveyed*/,
-                                       SurveyOutcome& /*outcome*/) {
-    return nullptr;
+const NamedFigures* SurveyRun::correct(const std::vector<Eigen::Vector3d>& measured,
+                                       const std::vector<Eigen::Vector3d>& surveyed,
+                                       SurveyOutcome& outcome) {
+    // Every fit asked for is compared by its leave-one-out RMS: the error it makes at a
+    // point it did not see, the honest guess of its error between the points.
+    const survey::RigidFitOptions rigid;
+    std::vector<survey::CorrectionOptions> candidates;
+    for (const survey::CorrectionOptions& candidate : survey::correctionCandidates()) {
+        if (options.survey.fit == "auto" || options.survey.fit == fitName(candidate)) {
+            candidates.push_back(candidate);
+        }
+    }
+    // The fits come simplest first; the simplest whose leave-one-out RMS is within a tenth
+    // of the lowest is taken, since a more complex fit that is hardly better at the points
+    // it did not see follows the noise more than the room.
+    std::vector<std::size_t> fitted;  // indexes in outcome.figures
+    std::vector<survey::CorrectionOptions> fittedOptions;
+    double lowest = 0;
+    for (const survey::CorrectionOptions& candidate : candidates) {
+        survey::ErrorFigures figures =
+            survey::errorsAfterCorrection(measured, surveyed, rigid, candidate);
+        if (figures.errorFeet.empty() || !figures.leaveOneOutKnown) {
+            const std::string problem =
+                figures.errorFeet.empty()
+                    ? survey::fitAlignedCorrection(measured, surveyed, rigid, candidate)
+                          .correction.problem
+                    : "it cannot be fitted without one of the points, so nothing tells its "
+                      "error between them; add points";
+            info("survey: no " + survey::describe(candidate) + ": " + problem);
+            outcome.problems.push_back(survey::describe(candidate) + ": " + problem);
+            continue;
+        }
+        if (fitted.empty() || figures.leaveOneOutRmsFeet < lowest) {
+            lowest = figures.leaveOneOutRmsFeet;
+        }
+        outcome.figures.push_back({survey::describe(candidate), std::move(figures)});
+        fitted.push_back(outcome.figures.size() - 1);
+        fittedOptions.push_back(candidate);
+    }
+    if (fitted.empty()) {
+        warning("survey: no correction field can be fitted from these points, so no "
+                "correction file is written; a grid of points (3 x 3 x 3 or more) through the "
+                "room can carry one.");
+        return nullptr;
+    }
+    std::size_t chosenFit = 0;
+    while (outcome.figures[fitted[chosenFit]].figures.leaveOneOutRmsFeet > 1.1 * lowest) {
+        ++chosenFit;
+    }
+    const std::size_t best = fitted[chosenFit];
+    const survey::CorrectionOptions bestOptions = fittedOptions[chosenFit];
+
+    const survey::AlignedCorrection correction =
+        survey::fitAlignedCorrection(measured, surveyed, rigid, bestOptions);
+    const std::string path = correctionPath();
+    const NamedFigures& chosen = outcome.figures[best];
+    const std::vector<std::string> comments = {
+        "The correction of the room survey of " + options.survey.pointsPath + ", station " +
+            std::to_string(options.survey.station) + ", " + std::to_string(measured.size()) +
+            " points, by trackhost.",
+        "Fit: " + chosen.name + "; leave-one-out RMS " +
+            inches(chosen.figures.leaveOneOutRmsFeet) + ".",
+        "It belongs with the transmitter lines that trackhost printed with it."};
+    std::string problem;
+    if (!survey::writeCorrectionFile(path, correction.correction.field, comments, &problem)) {
+        error("survey: the correction file cannot be written: " + problem);
+        outcome.problems.push_back(problem);
+        return nullptr;
+    }
+    std::error_code ignored;
+    const std::string absolute = std::filesystem::absolute(path, ignored).string();
+    outcome.correction = chosen.name;
+    outcome.correctionPath = absolute;
+    outcome.optionLines.push_back(std::string("calibration ") + TRACK_CORRECTION_LIBRARY_NAME +
+                                  " \"" + absolute + "\"");
+    info("survey: the " + chosen.name +
+         " is written to " + absolute +
+         " (the simplest fit whose leave-one-out RMS is within a tenth of the lowest).");
+    return &outcome.figures[best];
+}
+
+std::string SurveyRun::correctionPath() const {
+    return options.survey.correctionPath.empty()
+               ? defaultCorrectionPath(options.survey.pointsPath)
+               : options.survey.correctionPath;
 }

@@ -12,6 +12,7 @@
 
 #include "frame/CBase.h"
 #include "frame/CMessageH.h"
+#include "survey/CorrectionFit.h"
 #include "trackhost/HostOptions.h"
 #include "trackhost/HostSide.h"
 #include "trackhost/StationRecords.h"
@@ -20,6 +21,11 @@
 #include "trackhost/SurveySession.h"
 
 class SummaryTap;
+
+// The word of --survey-fit for a correction fit: poly2, poly3, poly4, grid.
+std::string fitName(const survey::CorrectionOptions& fit);
+// Whether --survey-fit takes the word: auto (the best by leave-one-out RMS) or a fit's word.
+bool isFitName(const std::string& name);
 
 class SurveyRun {
 public:
@@ -56,6 +62,7 @@ private:
     const NamedFigures* correct(const std::vector<Eigen::Vector3d>& measured,
                                 const std::vector<Eigen::Vector3d>& surveyed,
                                 SurveyOutcome& outcome);
+    std::string correctionPath() const;
     void printTable(const NamedFigures& before, const NamedFigures& aligned,
                     const NamedFigures* corrected) const;
 

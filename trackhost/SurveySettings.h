@@ -11,6 +11,7 @@ struct SurveySettings {
     std::string correctionPath;  // --survey-correction FILE; empty: beside the points file
     uint32_t samplesPerTake = 100;  // --survey-samples N: cycles a take averages
     double stillInches = 0.25;      // --survey-still IN: how far a take's samples may stray
+    std::string fit = "auto";       // --survey-fit: the correction fit written (poly2 ... grid)
 
     bool enabled() const { return !pointsPath.empty(); }
 };

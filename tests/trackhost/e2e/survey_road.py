@@ -23,6 +23,7 @@ import json
 import math
 import os
 import re
+import signal
 import subprocess
 import sys
 
@@ -44,7 +45,7 @@ class Road:
         """A path as trackhost sees it (behind the drive letter under Wine)."""
         return self.args.drive + path
 
-    def run(self, arguments, name):
+    def run(self, arguments, name, status=0):
         command = self.args.emulator + [self.args.host] + arguments
         done = subprocess.run(command, cwd=self.args.work, stdin=subprocess.DEVNULL,
                               stdout=subprocess.PIPE, stderr=subprocess.PIPE, timeout=300)
@@ -52,23 +53,27 @@ class Road:
         with open(os.path.join(self.args.work, name + ".out"), "w") as log:
             log.write(out)
             log.write(done.stderr.decode("utf-8", "replace"))
-        if done.returncode != 0:
-            sys.exit("FAIL: %s exited with %d:\n%s" % (" ".join(command), done.returncode, out))
+        if done.returncode != status:
+            sys.exit("FAIL: %s exited with %d, not %d:\n%s"
+                     % (" ".join(command), done.returncode, status, out))
         return out
 
-    def survey(self, fit=None):
+    def survey_arguments(self, scenario, points, report, correction):
+        return ["--plain", "--sim", self.seen(scenario),
+                self.seen(os.path.join(self.cases, "room.cfg")), "--survey", self.seen(points),
+                "--survey-station", str(SURVEY_STATION), "--survey-samples", "20",
+                "--survey-report", self.seen(report), "--survey-correction", self.seen(correction)]
+
+    def survey(self, fit=None, scenario="room.txt"):
         """Runs the survey; the option lines, the printed figures and the report."""
         report = os.path.join(self.args.work, "survey-report.json")
         correction = os.path.join(self.args.work, "room-correction.txt")
         for stale in (report, correction):
             if os.path.exists(stale):
                 os.remove(stale)
-        arguments = ["--plain", "--sim", self.seen(os.path.join(self.cases, "room.txt")),
-                     self.seen(os.path.join(self.cases, "room.cfg")),
-                     "--survey", self.seen(os.path.join(self.cases, "room-points.txt")),
-                     "--survey-station", str(SURVEY_STATION), "--survey-samples", "20",
-                     "--survey-report", self.seen(report),
-                     "--survey-correction", self.seen(correction)]
+        arguments = self.survey_arguments(os.path.join(self.cases, scenario),
+                                          os.path.join(self.cases, "room-points.txt"), report,
+                                          correction)
         if fit:
             arguments += ["--survey-fit", fit]
         out = self.run(arguments, "survey" + ("-" + fit if fit else ""))
@@ -141,6 +146,76 @@ def expect(condition, message, failures):
         failures.append(message)
 
 
+def refusals(road, failures):
+    """Bad input is one clear message, and nothing is written but what it says it keeps."""
+    work = road.args.work
+    report = os.path.join(work, "refused-report.json")
+    correction = os.path.join(work, "refused-correction.txt")
+    room = os.path.join(road.cases, "room.txt")
+    points = os.path.join(road.cases, "room-points.txt")
+
+    def clean():
+        for path in (report, correction):
+            if os.path.exists(path):
+                os.remove(path)
+
+    bad = os.path.join(work, "bad-points.txt")
+    with open(bad, "w") as file:
+        file.write("# name x y z\nfloor-centre 0 0 0\ndoor 1 two 3\n")
+    clean()
+    out = road.run(road.survey_arguments(room, bad, report, correction), "refused-points", 3)
+    expect(re.search(r"ERROR: .*bad-points\.txt line 3: ", out) is not None and
+           not os.path.exists(report) and not os.path.exists(correction),
+           "a malformed points file is refused naming its line, nothing written", failures)
+
+    clean()
+    arguments = road.survey_arguments(room, points, report, correction)
+    arguments[arguments.index("--survey-station") + 1] = "3"
+    out = road.run(arguments, "refused-station", 2)
+    expect("ERROR: survey: station 3 is not active: the device delivers stations 1, 2" in out
+           and not os.path.exists(report),
+           "a station that is not active is refused, naming the active ones", failures)
+
+    moving = os.path.join(work, "room-moving.txt")
+    with open(room) as source, open(moving, "w") as file:
+        for line in source:
+            file.write(line.replace("room-points.txt", points) if line.startswith("survey ")
+                       else line)
+        file.write("motion 2 50 0.01 0.01 0.01 0 0 0\n")  # the hand never stands still
+    clean()
+    out = road.run(road.survey_arguments(moving, points, report, correction), "refused-moving",
+                   1)
+    with open(report) as file:
+        kept = json.load(file)
+    expect("ERROR: survey: the sensor never stood still at x-5-y0-z-5: 3 takes in a row" in out
+           and kept["ending"] == "sensor never still" and len(kept["points"][0]["takes"]) == 3
+           and not os.path.exists(correction)
+           and re.search(r"^transmitteroffset ", out, re.MULTILINE) is None,
+           "a sensor that never stands still ends the survey, its takes kept in the report",
+           failures)
+
+    if os.name == "posix" and not road.args.emulator:
+        clean()
+        command = [road.args.host] + road.survey_arguments(room, points, report, correction)
+        process = subprocess.Popen(command, cwd=work, stdin=subprocess.DEVNULL,
+                                   stdout=subprocess.PIPE, stderr=subprocess.DEVNULL)
+        seen = b""
+        for line in process.stdout:
+            seen += line
+            if b"survey: point 4 of 27" in line:
+                process.send_signal(signal.SIGINT)
+                break
+        seen += process.stdout.read()
+        status = process.wait()
+        with open(report) as file:
+            kept = json.load(file)
+        expect(status == 130 and kept["ending"] == "interrupted" and
+               [p["status"] for p in kept["points"][:4]] == ["taken"] * 3 + ["not taken"] and
+               not os.path.exists(correction) and b"stop returned true." in seen,
+               "Ctrl+C ends the survey after stop, keeping the points taken in the report",
+               failures)
+
+
 def test(road):
     lines, figures, report, out = road.survey()
     failures = []
@@ -177,11 +252,61 @@ def test(road):
     expect(leave_one_out is not None and both[0] / 2 <= leave_one_out <= both[0] * 2,
            "the printed leave-one-out RMS %s in of the %s is within a factor of 2 of the test "
            "grid's %.4f in" % (leave_one_out, fit, both[0]), failures)
+    refusals(road, failures)
     if failures:
-        sys.exit("FAIL: %d of the survey's goals missed" % len(failures))
+        sys.exit("FAIL: %d of the survey's checks missed" % len(failures))
+
+
+def unit_frame(scenario):
+    """The unitframe line of a scenario: its row-vector rotation and its offset (feet)."""
+    with open(scenario) as file:
+        for line in file:
+            words = line.split()
+            if words and words[0] == "unitframe":
+                values = [float(w) for w in words[1:8]]
+                break
+    axis, angle, offset = values[0:3], math.radians(values[3]), values[4:7]
+    n = math.sqrt(sum(a * a for a in axis))
+    x, y, z = (a / n for a in axis)
+    c, s, t = math.cos(angle), math.sin(angle), 1 - math.cos(angle)
+    rotation = [[c + x * x * t, x * y * t + z * s, x * z * t - y * s],
+                [x * y * t - z * s, c + y * y * t, y * z * t + x * s],
+                [x * z * t + y * s, y * z * t - x * s, c + z * z * t]]
+    return rotation, offset
+
+
+def frame_errors(lines, scenario):
+    """How far the printed transmitter lines are from the simulated frame: the angle of the
+    rotation between them (degrees) and the distance of the offsets (inches)."""
+    offset = [float(v) for v in lines[0].split()[1:4]]
+    values = [float(v) for v in lines[1].split()[1:10]]
+    printed = [values[0:3], values[3:6], values[6:9]]
+    rotation, simulated = unit_frame(scenario)
+    # trace(printed * rotation^T): the cosine of the angle between them, 1 + 2 cos.
+    trace = sum(printed[i][k] * rotation[i][k] for i in range(3) for k in range(3))
+    angle = math.degrees(math.acos(max(-1.0, min(1.0, (trace - 1) / 2))))
+    return angle, math.dist(offset, simulated) * 12.0
 
 
 def figures(road):
+    # The alignment alone in the room without its distortion, where nothing but the noise
+    # keeps it from the simulated frame; and in the distorted room, where the rigid fit
+    # takes the distortion's own turn and shift as far as they are rigid.
+    clean = os.path.join(road.args.work, "room-without-distortion.txt")
+    with open(os.path.join(road.cases, "room.txt")) as source, open(clean, "w") as file:
+        for line in source:
+            if line.startswith("survey "):
+                line = line.replace("room-points.txt",
+                                    os.path.join(road.cases, "room-points.txt"))
+            if not line.startswith("distortion "):
+                file.write(line)
+    lines, _, _, _ = road.survey("poly2", clean)
+    print("alignment without distortion: rotation off by %.4f degrees, offset off by %.4f in"
+          % frame_errors(lines, clean))
+    lines, _, _, _ = road.survey("poly2")
+    print("alignment with distortion: rotation off by %.4f degrees, offset off by %.4f in"
+          % frame_errors(lines, os.path.join(road.cases, "room.txt")))
+
     print("| Fit | RMS (in) | max (in) | leave-one-out RMS printed (in) |")
     print("|---|---|---|---|")
     shown_alignment = False
