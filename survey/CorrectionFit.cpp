@@ -13,6 +13,11 @@ using Points = std::vector<Eigen::Vector3d>;
 
 // Below this share of the widest extent an axis of the box has no extent.
 constexpr double kFlatAxisRatio = 1e-6;
+// Below this ratio of the polynomial design's smallest to largest singular value the points
+// do not determine the polynomial. Surveys that do lie far above it (a 5 x 5 x 5 grid gives
+// about 0.013 for order 4, a 4 x 4 x 4 grid 0.05 for order 3); three levels along an axis
+// (0.002 for order 3, measured through a distortion) and four for order 4 (0.0008) below it.
+constexpr double kPoorlyDeterminedRatio = 0.005;
 
 // The box of the points; false, with problem set, when an axis has no extent.
 bool boxOf(const Points& points, CorrectionField& field, std::string& problem) {
@@ -57,14 +62,20 @@ bool fitPolynomial(const Points& measured, const Points& target, CorrectionFit& 
         for (int t = 0; t < terms; ++t) design(i, t) = values[t];
         displacement.row(i) = (target[size_t(i)] - measured[size_t(i)]).transpose();
     }
-    const Eigen::ColPivHouseholderQR<Eigen::MatrixXd> qr(design);
-    if (qr.rank() < terms) {
+    // The terms run from -1 to 1 over the box, so the design's singular values compare
+    // directions of the coefficients on one scale; a tiny one is a combination of terms
+    // that hardly varies over the points (x^3 - x on a survey of three levels along x), whose
+    // coefficient the points leave to chance and which then swings between them. The
+    // leave-one-out figures cannot see it: the left-out point lies on the same levels.
+    const Eigen::JacobiSVD<Eigen::MatrixXd> svd(design, Eigen::ComputeThinU | Eigen::ComputeThinV);
+    const Eigen::VectorXd singular = svd.singularValues();
+    if (!(singular[terms - 1] > kPoorlyDeterminedRatio * singular[0])) {
         fit.problem = "the points do not determine a polynomial of order " + std::to_string(order) +
                       " (they take too few distinct values along an axis): use a lower order, "
                       "the grid fit, or points at more places along each axis.";
         return false;
     }
-    const Eigen::MatrixXd solution = qr.solve(displacement);
+    const Eigen::MatrixXd solution = svd.solve(displacement);
     fit.field.coefficients.resize(size_t(terms) * 3);
     for (int t = 0; t < terms; ++t) {
         for (int k = 0; k < 3; ++k) fit.field.coefficients[size_t(3 * t + k)] = solution(t, k);
@@ -122,7 +133,7 @@ Eigen::Vector3d shepardBlend(const std::vector<LocalModel>& models, const Eigen:
         const Eigen::Vector3d value = model.displacement + model.gradient * step;
         const double distance = step.norm();
         if (distance < 1e-12) return value;
-        const double weight = power == 2 ? 1 / (distance * distance) : std::pow(distance, -power);
+        const double weight = std::pow(distance, -power);
         sum += weight * value;
         weights += weight;
     }

@@ -23,7 +23,7 @@ struct CorrectionOptions {
     int order = 2;            // Polynomial: total degree, 2 to 4
     int gridNodes = 12;       // Grid: nodes per axis, 2 to 64
     int neighbours = 8;       // Grid: points each local linear model is fitted to
-    double shepardPower = 2;  // Grid: w = 1 / distance^power in the blend
+    double shepardPower = 3;  // Grid: w = 1 / distance^power in the blend
 };
 
 // "polynomial of order 3", or "grid of 12 x 12 x 12 nodes (Shepard-weighted locally linear)".

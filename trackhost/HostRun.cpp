@@ -123,9 +123,22 @@ private:
     }
     bool live() const { return format == RecordFormat::live; }
 
-    void info(const std::string& text) const { say.info(text.c_str()); }
-    void error(const std::string& text) const { say.error(text.c_str()); }
-    void warning(const std::string& text) const { say.warning(text.c_str()); }
+    // trackhost's messages; during the cycles of the live screen above its block.
+    void info(const std::string& text) const {
+        aboveLiveView();
+        say.info(text.c_str());
+    }
+    void error(const std::string& text) const {
+        aboveLiveView();
+        say.error(text.c_str());
+    }
+    void warning(const std::string& text) const {
+        aboveLiveView();
+        say.warning(text.c_str());
+    }
+    void aboveLiveView() const {
+        if (liveView) liveView->clear();
+    }
 
     const HostOptions& options;
     CMessageH say;  // trackhost's own messages
@@ -177,6 +190,16 @@ int HostRun::run() {
     }
     if (format == RecordFormat::live && !platform::enableTerminalControl(stdout)) {
         format = RecordFormat::table;  // a terminal that cannot redraw lines in place
+    }
+    int columns = 0;
+    int rows = 0;
+    if (format == RecordFormat::live && platform::terminalSize(stdout, columns, rows) &&
+        !LiveView::fits(columns, rows)) {
+        info("the terminal (" + std::to_string(columns) + " x " + std::to_string(rows) +
+             ") is too small for the live screen, which needs " +
+             std::to_string(LiveView::kMinColumns) + " x " + std::to_string(LiveView::kMinRows) +
+             "; the records are shown as a table.");
+        format = RecordFormat::table;
     }
     const std::string folder = executableFolder();
     const char separator = platform::pathSeparator();
@@ -366,7 +389,11 @@ bool HostRun::openRecords() {
             error(problem);
             return false;
         }
-        if (live()) liveView = std::make_unique<LiveView>(records.stream());
+        if (live()) {
+            liveView = std::make_unique<LiveView>(records.stream(), [](int& columns, int& rows) {
+                return platform::terminalSize(stdout, columns, rows);
+            });
+        }
         return true;
     }
     if (!records.openFile(options.outputPath, problem)) {
@@ -497,7 +524,11 @@ int HostRun::cycle(CBase& device, uint64_t cycleLimit) {
         writeChangedRecords(cycles, writer, now);
         if (view) view->board().endCycle(now);
         noteMarkedBeyondStorage();
-        if (liveView) liveView->show(health, trackerRange(), controllerRange(), now);
+        if (liveView) {
+            // The interrupt's notice went below the block, out of reach of its redrawing.
+            if (interrupted.load()) liveView->startBelow();
+            liveView->show(health, trackerRange(), controllerRange(), now);
+        }
         // Good in a check: the records were never opened and nothing was written.
         const RecordOutput::State written = records.flush();
         if (written == RecordOutput::State::readerGone) {
@@ -510,6 +541,13 @@ int HostRun::cycle(CBase& device, uint64_t cycleLimit) {
             break;
         }
         if (written == RecordOutput::State::failed) {
+            // Standard output takes nothing more (a full disk, /dev/full): what follows is
+            // said where the user still sees it.
+            if (!toFile) {
+                platform::pointStandardOutputAtError();
+                std::clearerr(stdout);
+                std::cout.clear();
+            }
             error("writing the records to " +
                   (toFile ? "\"" + options.outputPath + "\"" : std::string("standard output")) +
                   " failed: " + records.failure() + ".");
@@ -534,7 +572,10 @@ int HostRun::cycle(CBase& device, uint64_t cycleLimit) {
         }
     }
     const uint64_t end = platform::monotonicMicroseconds();
-    if (liveView) liveView->finish(health, trackerRange(), controllerRange(), end);
+    if (liveView) {
+        liveView->finish(health, trackerRange(), controllerRange(), end);
+        liveView.reset();  // the last drawing stays; the lines that follow go below it
+    }
     records.flush();
     info(std::to_string(cycles) + (cycles == 1 ? " cycle in " : " cycles in ") +
          fixed(static_cast<double>(end - start) / 1e6, 2) + " s, " +

@@ -138,6 +138,18 @@ TEST(CorrectionFit, RefusesSetsThatCannotCarryTheFit) {
          "the points do not determine a polynomial of order 3 (they take too few distinct "
          "values along an axis): use a lower order, the grid fit, or points at more places "
          "along each axis."},
+        // The same grid seen through a turned, distorted unit no longer repeats its values
+        // exactly, but the cubic terms still hardly differ over it: fitted, they would
+        // swing between the points where no leave-one-out figure looks.
+        {"order 3 from three levels seen through the distortion", SurveyRoom().measureAll(grid3, 1),
+         polynomial(3),
+         "the points do not determine a polynomial of order 3 (they take too few distinct "
+         "values along an axis): use a lower order, the grid fit, or points at more places "
+         "along each axis."},
+        {"order 4 from four levels an axis", SurveyRoom::grid(4), polynomial(4),
+         "the points do not determine a polynomial of order 4 (they take too few distinct "
+         "values along an axis): use a lower order, the grid fit, or points at more places "
+         "along each axis."},
         {"a flat set", floor, polynomial(2),
          "the measured positions have no extent along the unit's y axis: a correction field "
          "needs points spread in all three directions."},
