@@ -52,8 +52,8 @@ void surveyRoomPosition(const SurveyScript& survey, int64_t n, double feet[3]) {
 bool surveyButtonPressed(const SurveyScript& survey, int64_t n) {
     const int64_t period = static_cast<int64_t>(survey.dwell) + survey.travel;
     const int64_t within = n % period;
-    return n / period < static_cast<int64_t>(survey.points.size()) &&
-           within >= kSurveyPressStart && within < kSurveyPressEnd;
+    return n / period < static_cast<int64_t>(survey.points.size()) && within >= kSurveyPressStart &&
+           within < kSurveyPressEnd;
 }
 
 void roomToUnitMetres(const RoomScenario& room, const double roomFeet[3], double metres[3]) {

@@ -27,10 +27,10 @@ constexpr int32_t kSurveyPressEnd = 4;
 // A scripted survey on one station: it visits the points in turn, dwells at each and
 // presses its button 1 early in every dwell, as a user taking the point with a wand would.
 struct SurveyScript {
-    std::string pointsPath;        // as the "survey" line gives it; empty: no survey
+    std::string pointsPath;         // as the "survey" line gives it; empty: no survey
     std::vector<RoomPoint> points;  // read from pointsPath by the simulator
-    int32_t dwell = 0;             // samples the station stands at each point
-    int32_t travel = 0;            // samples it takes from one point to the next
+    int32_t dwell = 0;              // samples the station stands at each point
+    int32_t travel = 0;             // samples it takes from one point to the next
 };
 
 // How the unit sits in the room and how it measures: its frame turned and displaced

@@ -17,8 +17,8 @@
 #include "recording/RecordingFormat.h"
 #include "recording/RecordingReader.h"
 #include "sim/Replay.h"
-#include "survey/PointsFile.h"
 #include "sim/SimControl.h"
+#include "survey/PointsFile.h"
 
 namespace isdsim {
 

@@ -5,8 +5,6 @@
 #include <cstdlib>
 #include <vector>
 
-#include "trackhost/SurveyRun.h"
-
 namespace {
 
 enum class CountRead { good, notACount, tooLarge };
@@ -197,32 +195,6 @@ CommandLine parseCommandLine(int argc, const char* const* argv) {
             } else if (i + 1 < argc && parseViewAddress(argv[i + 1], options.view)) {
                 ++i;
             }
-        } else if (word == "--survey") {
-            if (!needValue(options.survey.pointsPath) || options.survey.pointsPath.empty())
-                return refuse("--survey needs the points file.");
-        } else if (word == "--survey-station") {
-            uint64_t n = 0;
-            if (!needValue(text) || !readCount(text, n) || n < 1 || n > 8)
-                return refuse("--survey-station needs a station, 1 to 8.");
-            options.survey.station = static_cast<uint32_t>(n);
-        } else if (word == "--survey-report") {
-            if (!needValue(options.survey.reportPath) || options.survey.reportPath.empty())
-                return refuse("--survey-report needs a file.");
-        } else if (word == "--survey-correction") {
-            if (!needValue(options.survey.correctionPath) || options.survey.correctionPath.empty())
-                return refuse("--survey-correction needs a file.");
-        } else if (word == "--survey-samples") {
-            uint64_t n = 0;
-            if (!needValue(text) || !readCount(text, n) || n < 2 || n > 100000)
-                return refuse("--survey-samples needs 2 to 100000.");
-            options.survey.samplesPerTake = static_cast<uint32_t>(n);
-        } else if (word == "--survey-fit") {
-            if (!needValue(options.survey.fit) || !isFitName(options.survey.fit))
-                return refuse("--survey-fit needs auto, poly2, poly3, poly4 or grid.");
-        } else if (word == "--survey-still") {
-            if (!needValue(text) || !readSeconds(text, options.survey.stillInches) ||
-                options.survey.stillInches <= 0)
-                return refuse("--survey-still needs inches above 0.");
         } else if (word == "--view-room") {
             if (!needValue(text) || !parseViewRoom(text, options.view)) {
                 return refuse(

@@ -147,7 +147,7 @@ private:
     std::unique_ptr<HostSide> side;
     RecordOutput records;
     std::unique_ptr<LiveView> liveView;
-    std::unique_ptr<HostView> view;  // --view: the records in a browser
+    std::unique_ptr<HostView> view;     // --view: the records in a browser
     std::unique_ptr<SurveyRun> survey;  // --survey: the room survey instead of the cycles
     RecordHealth health;
     uint32_t trackerCount = 0;
@@ -472,8 +472,7 @@ int HostRun::runSteps(CBase& device) {
     info("the host's storages hold " + std::to_string(trackerCount) + " tracker and " +
          std::to_string(controllerCount) + " controller records.");
     if (survey) {
-        return stopAfter(device,
-                         survey->run(device, *side, [] { return interrupted.load(); }));
+        return stopAfter(device, survey->run(device, *side, [] { return interrupted.load(); }));
     }
     int status = cycle(device, options.check ? kCheckCycles : options.cycles);
     status = stopAfter(device, status);

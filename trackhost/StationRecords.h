@@ -11,9 +11,9 @@
 #include <vector>
 
 struct StationRecords {
-    uint32_t tracker = 0;        // tracker record; 0: the station is not delivered as one
-    uint32_t controller = 0;     // controller record; 0: the station is no wand
-    uint32_t firstButton = 0;    // the controller record's button that is the wand's button 1
+    uint32_t tracker = 0;      // tracker record; 0: the station is not delivered as one
+    uint32_t controller = 0;   // controller record; 0: the station is no wand
+    uint32_t firstButton = 0;  // the controller record's button that is the wand's button 1
 };
 
 class SummaryRecordReader {
@@ -33,7 +33,7 @@ private:
     enum class Expect { nothing, trackerOrder, controllerOrder, buttonOrder };
     Expect expect = Expect::nothing;
     std::string line;
-    std::map<uint32_t, uint32_t> trackers;             // station -> record
-    std::map<uint32_t, uint32_t> controllers;          // station -> record
-    std::map<uint32_t, uint32_t> firstButtons;         // station -> output button of button 1
+    std::map<uint32_t, uint32_t> trackers;      // station -> record
+    std::map<uint32_t, uint32_t> controllers;   // station -> record
+    std::map<uint32_t, uint32_t> firstButtons;  // station -> output button of button 1
 };

@@ -44,12 +44,12 @@ std::string list(const std::vector<T>& items, Format format) {
 
 const char* statusName(SurveyPointState::Status status) {
     switch (status) {
-        case SurveyPointState::Status::taken:
-            return "taken";
-        case SurveyPointState::Status::skipped:
-            return "skipped";
-        case SurveyPointState::Status::pending:
-            break;
+    case SurveyPointState::Status::taken:
+        return "taken";
+    case SurveyPointState::Status::skipped:
+        return "skipped";
+    case SurveyPointState::Status::pending:
+        break;
     }
     return "not taken";
 }
@@ -57,15 +57,16 @@ const char* statusName(SurveyPointState::Status status) {
 std::string takeJson(const SurveyTake& take) {
     return "{\"accepted\":" + std::string(take.accepted ? "true" : "false") +
            ",\"mean\":" + vector3(take.mean) + ",\"jitter\":" + number(take.jitterFeet) +
-           ",\"moved\":" + number(take.movedFeet) +
-           ",\"samples\":" + list(take.samples, vector3) + "}";
+           ",\"moved\":" + number(take.movedFeet) + ",\"samples\":" + list(take.samples, vector3) +
+           "}";
 }
 
 std::string pointJson(const SurveyPointState& state) {
     return "{\"name\":" + quoted(state.point.name) +
            ",\"line\":" + std::to_string(state.point.lineNumber) +
-           ",\"surveyed\":" + vector3(state.point.hostFeet) + ",\"status\":" +
-           quoted(statusName(state.status)) + ",\"takes\":" + list(state.takes, takeJson) + "}";
+           ",\"surveyed\":" + vector3(state.point.hostFeet) +
+           ",\"status\":" + quoted(statusName(state.status)) +
+           ",\"takes\":" + list(state.takes, takeJson) + "}";
 }
 
 std::string figuresJson(const NamedFigures& named) {
@@ -88,8 +89,7 @@ std::string surveyReportJson(const SurveySettings& settings, const SurveySession
                              const SurveyOutcome& outcome) {
     std::ostringstream out;
     out << "{\"report\":\"trackhost survey\",\"version\":1,\"unit\":\"feet\""
-        << ",\"pointsFile\":" << quoted(settings.pointsPath)
-        << ",\"station\":" << settings.station
+        << ",\"pointsFile\":" << quoted(settings.pointsPath) << ",\"station\":" << settings.station
         << ",\"samplesPerTake\":" << session.limits().samplesPerTake
         << ",\"stillBound\":" << number(session.limits().stillBoundFeet)
         << ",\"ending\":" << quoted(outcome.ending) << ",\"setAside\":"

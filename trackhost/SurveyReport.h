@@ -22,9 +22,9 @@ struct NamedFigures {
 
 // How the survey ended and what was fitted from it.
 struct SurveyOutcome {
-    std::string ending;  // "complete", "ended by the user", "interrupted", "sensor never still"
-    bool fitted = false;                 // alignment holds a good fit
-    survey::RigidFit alignment;          // when fitted
+    std::string ending;   // "complete", "ended by the user", "interrupted", "sensor never still"
+    bool fitted = false;  // alignment holds a good fit
+    survey::RigidFit alignment;            // when fitted
     std::vector<std::string> optionLines;  // the lines to paste into the configuration
     std::vector<NamedFigures> figures;     // in the order printed
     std::string correction;                // the correction written: its description; or empty

@@ -3,9 +3,9 @@
 #include <algorithm>
 #include <cctype>
 #include <cstdio>
-#include <iostream>
 #include <filesystem>
 #include <fstream>
+#include <iostream>
 #include <system_error>
 
 #include "frame/ConData.h"
@@ -170,8 +170,8 @@ int SurveyRun::run(CBase& device, HostSide& side, const std::function<bool()>& i
     if (records.controller != 0 && records.firstButton != 0) how += " or the wand's button 1";
     info("survey: " + std::to_string(session->states().size()) + " points from " +
          options.survey.pointsPath + ", carried by station " + std::to_string(station) +
-         " (tracker record " + std::to_string(records.tracker) + "); " + how +
-         " takes a point (" + std::to_string(session->limits().samplesPerTake) +
+         " (tracker record " + std::to_string(records.tracker) + "); " + how + " takes a point (" +
+         std::to_string(session->limits().samplesPerTake) +
          " cycles, the sensor held still within " + inches(session->limits().stillBoundFeet) +
          "); type s and Enter to skip it, r and Enter to take the point before again, q and "
          "Enter to end the survey.");
@@ -224,7 +224,8 @@ int SurveyRun::cycles(CBase& device, HostSide& side, const std::function<bool()>
 void SurveyRun::command(const std::string& line, bool delivered) {
     std::string word;
     for (char c : line) {
-        if (c != ' ' && c != '\t') word += static_cast<char>(std::tolower(static_cast<unsigned char>(c)));
+        if (c != ' ' && c != '\t')
+            word += static_cast<char>(std::tolower(static_cast<unsigned char>(c)));
     }
     if (word.empty()) {
         if (!delivered) {
@@ -267,8 +268,8 @@ void SurveyRun::showNext() const {
 void SurveyRun::showTake(SurveySession::Step step) const {
     const SurveyTake& take = session->lastTake();
     const std::string spread = std::to_string(take.samples.size()) + " samples, jitter " +
-                               inches(take.jitterFeet) + " RMS, at most " +
-                               inches(take.movedFeet) + " from their mean";
+                               inches(take.jitterFeet) + " RMS, at most " + inches(take.movedFeet) +
+                               " from their mean";
     const SurveyPointState& state = session->states()[session->lastTakeIndex()];
     if (step == SurveySession::Step::taken) {
         info("survey: " + state.point.name + " taken at " + position(take.mean) + " (" + spread +
@@ -314,9 +315,10 @@ int SurveyRun::results(bool interrupted) {
         if (writeWholeFile(reportPath,
                            surveyReportJson(options.survey, *session, setAside, outcome),
                            problem)) {
-            info("survey: the report is in " + reportPath + " (every point taken so far, its "
-                 "samples" + std::string(outcome.fitted ? ", the fits and their figures" : "") +
-                 ").");
+            info("survey: the report is in " + reportPath +
+                 " (every point taken so far, its "
+                 "samples" +
+                 std::string(outcome.fitted ? ", the fits and their figures" : "") + ").");
         } else {
             error("survey: the report " + problem + ".");
             if (status == exitSuccess) status = exitUsage;
@@ -344,19 +346,19 @@ void SurveyRun::fit(const std::vector<Eigen::Vector3d>& measured,
         {"after alignment", survey::errorsAfterAlignment(measured, surveyed)});
     const NamedFigures* corrected = correct(measured, surveyed, outcome);
 
-    info("survey: paste these lines into the configuration, in place of its transmitter and "
-         "calibration lines:");
+    info(
+        "survey: paste these lines into the configuration, in place of its transmitter and "
+        "calibration lines:");
     std::cout.flush();
     for (const std::string& line : outcome.optionLines) std::cout << line << '\n';
     std::cout.flush();
     printTable(outcome.figures[0], outcome.figures[1], corrected);
     for (const NamedFigures& named : outcome.figures) {
         const survey::ErrorFigures& f = named.figures;
-        info("survey: " + named.name + ": RMS " + inches(f.rmsFeet) + ", max " +
-             inches(f.maxFeet) +
+        info("survey: " + named.name + ": RMS " + inches(f.rmsFeet) + ", max " + inches(f.maxFeet) +
              (f.leaveOneOutKnown && &named != &outcome.figures.front()
                   ? ", leave-one-out RMS " + inches(f.leaveOneOutRmsFeet)
-                                 : std::string()) +
+                  : std::string()) +
              ".");
     }
 }
@@ -434,9 +436,10 @@ const NamedFigures* SurveyRun::correct(const std::vector<Eigen::Vector3d>& measu
         fittedOptions.push_back(candidate);
     }
     if (fitted.empty()) {
-        warning("survey: no correction field can be fitted from these points, so no "
-                "correction file is written; a grid of points (3 x 3 x 3 or more) through the "
-                "room can carry one.");
+        warning(
+            "survey: no correction field can be fitted from these points, so no "
+            "correction file is written; a grid of points (3 x 3 x 3 or more) through the "
+            "room can carry one.");
         return nullptr;
     }
     std::size_t chosenFit = 0;
@@ -454,8 +457,8 @@ const NamedFigures* SurveyRun::correct(const std::vector<Eigen::Vector3d>& measu
         "The correction of the room survey of " + options.survey.pointsPath + ", station " +
             std::to_string(options.survey.station) + ", " + std::to_string(measured.size()) +
             " points, by trackhost.",
-        "Fit: " + chosen.name + "; leave-one-out RMS " +
-            inches(chosen.figures.leaveOneOutRmsFeet) + ".",
+        "Fit: " + chosen.name + "; leave-one-out RMS " + inches(chosen.figures.leaveOneOutRmsFeet) +
+            ".",
         "It belongs with the transmitter lines that trackhost printed with it."};
     std::string problem;
     if (!survey::writeCorrectionFile(path, correction.correction.field, comments, &problem)) {
@@ -469,14 +472,12 @@ const NamedFigures* SurveyRun::correct(const std::vector<Eigen::Vector3d>& measu
     outcome.correctionPath = absolute;
     outcome.optionLines.push_back(std::string("calibration ") + TRACK_CORRECTION_LIBRARY_NAME +
                                   " \"" + absolute + "\"");
-    info("survey: the " + chosen.name +
-         " is written to " + absolute +
+    info("survey: the " + chosen.name + " is written to " + absolute +
          " (the simplest fit whose leave-one-out RMS is within a tenth of the lowest).");
     return &outcome.figures[best];
 }
 
 std::string SurveyRun::correctionPath() const {
-    return options.survey.correctionPath.empty()
-               ? defaultCorrectionPath(options.survey.pointsPath)
-               : options.survey.correctionPath;
+    return options.survey.correctionPath.empty() ? defaultCorrectionPath(options.survey.pointsPath)
+                                                 : options.survey.correctionPath;
 }

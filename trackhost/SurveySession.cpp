@@ -84,7 +84,8 @@ std::vector<const SurveyPointState*> SurveySession::takenPoints() const {
 
 std::vector<Eigen::Vector3d> SurveySession::measuredFeet() const {
     std::vector<Eigen::Vector3d> measured;
-    for (const SurveyPointState* state : takenPoints()) measured.push_back(state->measurement().mean);
+    for (const SurveyPointState* state : takenPoints())
+        measured.push_back(state->measurement().mean);
     return measured;
 }
 

@@ -15,7 +15,7 @@ struct SurveyLimits {
     uint32_t samplesPerTake = 100;        // cycles of a take: about a second at 10 ms a cycle
     double stillBoundFeet = 0.25 / 12.0;  // a sample farther than this from the take's mean
                                           // means the sensor moved: the take is refused
-    uint32_t refusalsInARow = 3;  // refused takes of one point before the survey gives up
+    uint32_t refusalsInARow = 3;          // refused takes of one point before the survey gives up
 };
 
 // One take at a point: the positions of its cycles, in the unit's frame (feet).
@@ -81,6 +81,6 @@ private:
     SurveyLimits bounds;
     std::size_t next = 0;
     bool abandoned = false;
-    bool isCollecting = false;     // the last take of the current point is being collected
+    bool isCollecting = false;      // the last take of the current point is being collected
     std::size_t finishedPoint = 0;  // whose last take ended last
 };

@@ -66,7 +66,8 @@ TEST_F(SimRoomTest, BadRoomLinesNameTheLineAndWhy) {
         {"axes room\n", "line 1: \"axes\" takes \"cave\" or \"unit\", found \"room\""},
         {"distortion -1 10\n", "line 1: the distortion must not be negative"},
         {"distortion 6 0\n", "line 1: the distance must be above 0"},
-        {"noise 0.02 1 2\n", "line 1: \"noise\" takes inches and an optional seed, found 3 arguments"},
+        {"noise 0.02 1 2\n",
+         "line 1: \"noise\" takes inches and an optional seed, found 3 arguments"},
         {"noise 0.02 -4\n", "line 1: \"-4\" is less than 0"},
         {"survey 1 points.txt 3 10\n", "line 1: \"3\" is less than 4"},
         {"survey 9 points.txt 30 10\n", "line 1: station \"9\" is not 1 to 8"},
@@ -97,8 +98,8 @@ TEST_F(SimRoomTest, BadRoomLinesNameTheLineAndWhy) {
 TEST_F(SimRoomTest, SurveyVisitsThePointsInTheUnitsFrameAndPressesEarlyInEachDwell) {
     // The unit turned 90 degrees about y and displaced by (1, 2, 3) ft: a unit position u
     // lies in the room at u * R + (1, 2, 3) with R's rows (0 0 -1), (0 1 0), (1 0 0).
-    const int32_t handle = openWith(std::string("unitframe 0 1 0 90 1 2 3\nsurvey 1 ") + kPoints +
-                                    " 6 4\n");
+    const int32_t handle =
+        openWith(std::string("unitframe 0 1 0 90 1 2 3\nsurvey 1 ") + kPoints + " 6 4\n");
     ASSERT_GT(handle, 0);
     // a (1 2 4): room - offset = (0 0 1) = u * R, so u = (-1 0 0) ft; CAVE axes give the raw
     // (P0, P1, P2) = (-z, x, -y) / 3.28084. b (1 2 3) is the transmitter itself. c is

@@ -13,16 +13,16 @@ namespace {
 TEST(SurveyConfig, TransmitterFrameCalibrationTranslationAndTheStationsFixedPositionGoAside) {
     std::istringstream file(
         "cave\n"
-        "cavecoordinates on\n"                   // 2
-        "TransmitterOffset 1 2 3 inches\n"       // 3
-        "transmitterrotation 0 1 0 20\n"         // 4
+        "cavecoordinates on\n"                           // 2
+        "TransmitterOffset 1 2 3 inches\n"               // 3
+        "transmitterrotation 0 1 0 20\n"                 // 4
         "transmitterrotationmatrix 1 0 0 0 1 0 0 0 1\n"  // 5
-        "calib calib_example.so scale=2\n"       // 6
-        "sensoroffset 2 0 0 -1\n"                // 7
-        "sensortranslation 2 0 1 0\n"            // 8
-        "position 2 1 1 1\n"                     // 9
-        "position 0x1 1 1 1\n"                   // 10
-        "wands 0 1 0 0 0 0 0 0\n");              // 11
+        "calib calib_example.so scale=2\n"               // 6
+        "sensoroffset 2 0 0 -1\n"                        // 7
+        "sensortranslation 2 0 1 0\n"                    // 8
+        "position 2 1 1 1\n"                             // 9
+        "position 0x1 1 1 1\n"                           // 10
+        "wands 0 1 0 0 0 0 0 0\n");                      // 11
     ConfigReadResult read = readConfig(file);
     ASSERT_TRUE(read.config) << read.error;
     const SurveyConfig survey = surveyConfig(read.config->content(), 2);
