@@ -176,8 +176,32 @@ bool isTerminal(std::FILE* stream);
 // clear lines (a Windows console needs to be told); false when it cannot.
 bool enableTerminalControl(std::FILE* stream);
 
+// The size of the terminal (console window) of stream in character cells; false when
+// stream is no terminal or the system does not say.
+bool terminalSize(std::FILE* stream, int& columns, int& rows);
+
 // Text of the last failure of loadLibrary (POSIX: dlerror; Win32: as lastErrorText), for
-// a library that exists but does not load; without a line end on either system.
-std::string lastLibraryErrorText();
+// a library that exists but does not load; without a line end on either system. name is
+// the library as it was asked for: Windows' texts that hold a place for the file ("%1")
+// get it there.
+std::string lastLibraryErrorText(const std::string& name = std::string());
+
+// --- Files ---------------------------------------------------------------------------------
+// What tells a file from every other on the machine, whatever path names it (a second
+// spelling, a link): device and inode on POSIX, volume serial number and file index on
+// Windows.
+struct FileIdentity {
+    uint64_t volume = 0;
+    uint64_t index = 0;
+    bool operator==(const FileIdentity& other) const {
+        return volume == other.volume && index == other.index;
+    }
+};
+// False when path names nothing that exists or the system cannot tell.
+bool fileIdentity(const std::string& path, FileIdentity& identity);
+
+// Whether this process may create a file in folder (empty: the current folder); false with
+// the system's reason when it may not (no such folder, no permission).
+bool canCreateFileIn(const std::string& folder, std::string& reason);
 
 }  // namespace platform

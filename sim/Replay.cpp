@@ -99,7 +99,10 @@ int32_t ReplayUnit::answer(uint8_t kind, int32_t station, void* out, std::size_t
     std::size_t& next = nextOfKind[key];
     const Entry& entry = *found->second[std::min(next, found->second.size() - 1)];
     if (next < found->second.size()) ++next;
-    if (out != nullptr && entry.recordState == recording::RecordState::bytes) {
+    // A record recorded with no bytes (the reader accepts one) leaves the caller's as it is:
+    // its data() may be null, which memcpy must not be given even for no bytes.
+    if (out != nullptr && entry.recordState == recording::RecordState::bytes &&
+        !entry.record.empty()) {
         std::memcpy(out, entry.record.data(), std::min(outSize, entry.record.size()));
     }
     note += " (replayed)";

@@ -7,9 +7,11 @@
 #include <memory>
 #include <string>
 #include <system_error>
+#include <vector>
 
 #include "frame/CMessageH.h"
 #include "platform/Platform.h"
+#include "platform/TextHelpers.h"
 #include "trackhost/CalibrationLibraryCheck.h"
 #include "trackhost/ConfigFileReader.h"
 #include "trackhost/ErrorLineWatch.h"
@@ -51,9 +53,27 @@ double secondsSince(uint64_t start) {
     return static_cast<double>(platform::monotonicMicroseconds() - start) / 1e6;
 }
 
+// A file the run reads or loads, which --output and --record must never name.
+struct UsedFile {
+    std::string what;  // "the configuration", "the plug-in", ...
+    std::string path;
+    const char* use;  // "reads" or "loads"
+};
+
 bool sameFile(const std::string& a, const std::string& b) {
-    std::error_code code;
-    return !a.empty() && !b.empty() && std::filesystem::equivalent(a, b, code) && !code;
+    platform::FileIdentity first;
+    platform::FileIdentity second;
+    return platform::fileIdentity(a, first) && platform::fileIdentity(b, second) && first == second;
+}
+
+// For two files that need not exist yet: the same path once "." and ".." and the links
+// of the folders that exist are resolved.
+bool samePath(const std::string& a, const std::string& b) {
+    std::error_code first;
+    std::error_code second;
+    const std::filesystem::path left = std::filesystem::weakly_canonical(a, first);
+    const std::filesystem::path right = std::filesystem::weakly_canonical(b, second);
+    return !first && !second && left == right;
 }
 
 // What configure's result means for this device.
@@ -81,6 +101,12 @@ private:
         info("interrupted before the data cycles.");
         return stopAfter(device, exitInterrupted);
     }
+    // The files the run reads or loads, found as the run will find them.
+    std::vector<UsedFile> usedFiles(const std::string& pluginPath, const std::string& simPath,
+                                    const std::string& recorderPath) const;
+    // False, with the reason said, when --output or --record names a file the run reads or
+    // loads, or each other, or --record's folder takes no new file.
+    bool outputsLeaveInputsAlone(const std::vector<UsedFile>& used) const;
     bool openRecords();
     void writeChangedRecords(uint64_t cycleNumber, RecordWriter& writer, uint64_t now);
     void noteMarkedBeyondStorage();
@@ -96,9 +122,22 @@ private:
     }
     bool live() const { return format == RecordFormat::live; }
 
-    void info(const std::string& text) const { say.info(text.c_str()); }
-    void error(const std::string& text) const { say.error(text.c_str()); }
-    void warning(const std::string& text) const { say.warning(text.c_str()); }
+    // trackhost's messages; during the cycles of the live screen above its block.
+    void info(const std::string& text) const {
+        aboveLiveView();
+        say.info(text.c_str());
+    }
+    void error(const std::string& text) const {
+        aboveLiveView();
+        say.error(text.c_str());
+    }
+    void warning(const std::string& text) const {
+        aboveLiveView();
+        say.warning(text.c_str());
+    }
+    void aboveLiveView() const {
+        if (liveView) liveView->clear();
+    }
 
     const HostOptions& options;
     CMessageH say;  // trackhost's own messages
@@ -123,6 +162,11 @@ int HostRun::run() {
     platform::onInterrupt(onInterrupt);
 
     ConfigReadResult read = readConfigFile(options.configPath);
+    if (!read.config && interrupted.load()) {
+        // Ctrl+C while the open waited (a FIFO no writer has opened yet) cuts it short.
+        info("interrupted while the configuration was being read.");
+        return exitInterrupted;
+    }
     if (!read.config) {
         const std::string where =
             options.configPath +
@@ -140,8 +184,26 @@ int HostRun::run() {
     if (format == RecordFormat::live && !platform::enableTerminalControl(stdout)) {
         format = RecordFormat::table;  // a terminal that cannot redraw lines in place
     }
-    // Before the plug-in is loaded: a path that cannot be written must not wait for init
-    // and configure.
+    int columns = 0;
+    int rows = 0;
+    if (format == RecordFormat::live && platform::terminalSize(stdout, columns, rows) &&
+        !LiveView::fits(columns, rows)) {
+        info("the terminal (" + std::to_string(columns) + " x " + std::to_string(rows) +
+             ") is too small for the live screen, which needs " +
+             std::to_string(LiveView::kMinColumns) + " x " + std::to_string(LiveView::kMinRows) +
+             "; the records are shown as a table.");
+        format = RecordFormat::table;
+    }
+    const std::string folder = executableFolder();
+    const char separator = platform::pathSeparator();
+    const std::string pluginPath =
+        options.pluginPath.empty() ? folder + TRACK_PLUGIN_FILE_NAME : options.pluginPath;
+    const std::string simPath = folder + "sim" + separator + VendorSelection::fileName();
+    const std::string recorderPath = folder + "recorder" + separator + VendorSelection::fileName();
+    // Before anything is opened or loaded: the records and the recording never overwrite
+    // what the run reads, and a path that cannot be written must not wait for init and
+    // configure.
+    if (!outputsLeaveInputsAlone(usedFiles(pluginPath, simPath, recorderPath))) return exitUsage;
     if (!options.check && !openRecords()) return exitUsage;
     if (options.view.enabled && !startView(config->content().deviceName)) return exitUsage;
 
@@ -153,9 +215,6 @@ int HostRun::run() {
     side->trackers.reserve(options.trackersBefore);
     side->controllers.reserve(options.controllersBefore);
 
-    const std::string folder = executableFolder();
-    const std::string pluginPath =
-        options.pluginPath.empty() ? folder + TRACK_PLUGIN_FILE_NAME : options.pluginPath;
     std::string problem;
     const std::unique_ptr<PluginLibrary> plugin = PluginLibrary::load(pluginPath, problem);
     if (!plugin) {
@@ -164,8 +223,6 @@ int HostRun::run() {
     }
     info("plug-in: " + pluginPath);
 
-    const char separator = platform::pathSeparator();
-    const std::string simPath = folder + "sim" + separator + VendorSelection::fileName();
     const bool recording = !options.recordPath.empty();
     std::unique_ptr<VendorSelection> vendor;
     std::unique_ptr<VendorSelection> recorder;
@@ -191,10 +248,13 @@ int HostRun::run() {
                       "to record; try --sim for the simulator.");
                 return exitLoadFailed;
             }
+            if (sameFile(options.recordPath, realPath)) {
+                error("--record " + options.recordPath + " is the vendor library \"" + realPath +
+                      "\" that the recorder loads; name another file for the recording.");
+                return exitUsage;
+            }
         }
-        recorder =
-            VendorSelection::recorder(folder + "recorder" + separator + VendorSelection::fileName(),
-                                      realPath, options.recordPath, problem);
+        recorder = VendorSelection::recorder(recorderPath, realPath, options.recordPath, problem);
         if (!recorder) {
             error("the recorder cannot be loaded: " + problem);
             return exitLoadFailed;
@@ -258,6 +318,61 @@ bool HostRun::startView(const std::string& device) {
     return true;
 }
 
+std::vector<UsedFile> HostRun::usedFiles(const std::string& pluginPath, const std::string& simPath,
+                                         const std::string& recorderPath) const {
+    std::vector<UsedFile> used = {{"the configuration", options.configPath, "reads"},
+                                  {"the plug-in", pluginPath, "loads"}};
+    if (!options.scenario.empty()) used.push_back({"the scenario", options.scenario, "reads"});
+    if (options.usesSimulator()) used.push_back({"the simulator", simPath, "loads"});
+    if (!options.recordPath.empty()) used.push_back({"the recorder", recorderPath, "loads"});
+    // Found as the device finds them: a path as it is, a bare name beside trackhost (one
+    // that only the system's search order finds is an installed library elsewhere).
+    const std::string folder = executableFolder();
+    for (const CalibrationLine& line : calibrationLines(config->content())) {
+        if (line.library.empty()) continue;
+        const bool hasPath = line.library.find_first_of("/\\") != std::string::npos;
+        used.push_back({"the calibration library of line " + std::to_string(line.lineNumber),
+                        hasPath ? line.library : folder + line.library, "loads"});
+    }
+    return used;
+}
+
+bool HostRun::outputsLeaveInputsAlone(const std::vector<UsedFile>& used) const {
+    struct Output {
+        const char* option;
+        const std::string& path;
+        const char* what;  // what to name another file for
+    };
+    const Output outputs[] = {{"--output", options.outputPath, "the records"},
+                              {"--record", options.recordPath, "the recording"}};
+    for (const Output& output : outputs) {
+        if (output.path.empty()) continue;
+        for (const UsedFile& input : used) {
+            if (!sameFile(output.path, input.path)) continue;
+            error(std::string(output.option) + " " + output.path + " is " + input.what + " \"" +
+                  input.path + "\" that trackhost " + input.use + "; name another file for " +
+                  output.what + ".");
+            return false;
+        }
+    }
+    if (!options.outputPath.empty() && !options.recordPath.empty() &&
+        (sameFile(options.outputPath, options.recordPath) ||
+         samePath(options.outputPath, options.recordPath))) {
+        error("--output and --record name the same file \"" + options.recordPath +
+              "\"; the records and the recording each need a file of their own.");
+        return false;
+    }
+    if (!options.recordPath.empty()) {
+        std::string reason;
+        if (!platform::canCreateFileIn(platform::folderOf(options.recordPath), reason)) {
+            error("the recording cannot be written to \"" + options.recordPath + "\": " + reason +
+                  ".");
+            return false;
+        }
+    }
+    return true;
+}
+
 bool HostRun::openRecords() {
     std::string problem;
     if (options.outputPath.empty()) {
@@ -267,15 +382,12 @@ bool HostRun::openRecords() {
             error(problem);
             return false;
         }
-        if (live()) liveView = std::make_unique<LiveView>(records.stream());
-        return true;
-    }
-    for (const std::string& input : {options.configPath, options.scenario}) {
-        if (sameFile(options.outputPath, input)) {
-            error("--output " + options.outputPath + " is the file \"" + input +
-                  "\" that trackhost reads; name another file for the records.");
-            return false;
+        if (live()) {
+            liveView = std::make_unique<LiveView>(records.stream(), [](int& columns, int& rows) {
+                return platform::terminalSize(stdout, columns, rows);
+            });
         }
+        return true;
     }
     if (!records.openFile(options.outputPath, problem)) {
         error(problem);
@@ -399,7 +511,11 @@ int HostRun::cycle(CBase& device, uint64_t cycleLimit) {
         writeChangedRecords(cycles, writer, now);
         if (view) view->board().endCycle(now);
         noteMarkedBeyondStorage();
-        if (liveView) liveView->show(health, trackerRange(), controllerRange(), now);
+        if (liveView) {
+            // The interrupt's notice went below the block, out of reach of its redrawing.
+            if (interrupted.load()) liveView->startBelow();
+            liveView->show(health, trackerRange(), controllerRange(), now);
+        }
         // Good in a check: the records were never opened and nothing was written.
         const RecordOutput::State written = records.flush();
         if (written == RecordOutput::State::readerGone) {
@@ -412,6 +528,13 @@ int HostRun::cycle(CBase& device, uint64_t cycleLimit) {
             break;
         }
         if (written == RecordOutput::State::failed) {
+            // Standard output takes nothing more (a full disk, /dev/full): what follows is
+            // said where the user still sees it.
+            if (!toFile) {
+                platform::pointStandardOutputAtError();
+                std::clearerr(stdout);
+                std::cout.clear();
+            }
             error("writing the records to " +
                   (toFile ? "\"" + options.outputPath + "\"" : std::string("standard output")) +
                   " failed: " + records.failure() + ".");
@@ -436,7 +559,10 @@ int HostRun::cycle(CBase& device, uint64_t cycleLimit) {
         }
     }
     const uint64_t end = platform::monotonicMicroseconds();
-    if (liveView) liveView->finish(health, trackerRange(), controllerRange(), end);
+    if (liveView) {
+        liveView->finish(health, trackerRange(), controllerRange(), end);
+        liveView.reset();  // the last drawing stays; the lines that follow go below it
+    }
     records.flush();
     info(std::to_string(cycles) + (cycles == 1 ? " cycle in " : " cycles in ") +
          fixed(static_cast<double>(end - start) / 1e6, 2) + " s, " +

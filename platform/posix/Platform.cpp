@@ -7,6 +7,8 @@
 #include <link.h>
 #include <pthread.h>
 #include <signal.h>
+#include <sys/ioctl.h>
+#include <sys/stat.h>
 #include <sys/syscall.h>
 #include <unistd.h>
 
@@ -307,9 +309,47 @@ bool isTerminal(std::FILE* stream) { return stream != nullptr && isatty(fileno(s
 
 bool enableTerminalControl(std::FILE* stream) { return isTerminal(stream); }
 
-std::string lastLibraryErrorText() {
+bool terminalSize(std::FILE* stream, int& columns, int& rows) {
+    if (stream == nullptr) return false;
+    struct winsize size {};
+    if (ioctl(fileno(stream), TIOCGWINSZ, &size) != 0 || size.ws_col == 0 || size.ws_row == 0) {
+        return false;
+    }
+    columns = size.ws_col;
+    rows = size.ws_row;
+    return true;
+}
+
+std::string lastLibraryErrorText(const std::string& /*name*/) {
+    // dlerror's text names the file itself.
     const char* text = dlerror();
     return withoutLineEnd(text != nullptr ? std::string(text) : lastErrorText());
+}
+
+bool fileIdentity(const std::string& path, FileIdentity& identity) {
+    struct stat status {};
+    if (path.empty() || stat(path.c_str(), &status) != 0) return false;
+    identity.volume = static_cast<uint64_t>(status.st_dev);
+    identity.index = static_cast<uint64_t>(status.st_ino);
+    return true;
+}
+
+bool canCreateFileIn(const std::string& folder, std::string& reason) {
+    const std::string path = folder.empty() ? std::string(".") : folder;
+    struct stat status {};
+    if (stat(path.c_str(), &status) != 0) {
+        reason = std::strerror(errno);
+        return false;
+    }
+    if (!S_ISDIR(status.st_mode)) {
+        reason = std::strerror(ENOTDIR);
+        return false;
+    }
+    if (access(path.c_str(), W_OK | X_OK) != 0) {
+        reason = std::strerror(errno);
+        return false;
+    }
+    return true;
 }
 
 }  // namespace platform
