@@ -1,5 +1,6 @@
 #include "trackhost/HostRun.h"
 
+#include <algorithm>
 #include <atomic>
 #include <cstdio>
 #include <filesystem>
@@ -74,6 +75,28 @@ bool samePath(const std::string& a, const std::string& b) {
     const std::filesystem::path left = std::filesystem::weakly_canonical(a, first);
     const std::filesystem::path right = std::filesystem::weakly_canonical(b, second);
     return !first && !second && left == right;
+}
+
+// What the host's storage prints when the device asks it for more records than it holds.
+constexpr const char* kStorageRefusal = "CDataStorage: The new number is too big.";
+// The labels of the device summary's lines of the stations: active (a tracker) and with a
+// wand (a controller), each followed by " n:ON" or " n:OFF" for stations 1 to 8.
+constexpr const char* kSensorsLabel = "SENSOR(S)             :";
+constexpr const char* kControllersLabel = "CONTROLLER(S)         :";
+
+// The stations that a summary's line marks ON; none when lines hold no line of label.
+std::vector<uint32_t> stationsOn(const std::vector<std::string>& lines, const char* label) {
+    std::vector<uint32_t> on;
+    for (const std::string& line : lines) {
+        const size_t at = line.find(label);
+        if (at == std::string::npos) continue;
+        on.clear();  // the last summary counts
+        const std::string flags = line.substr(at + std::string(label).size());
+        for (uint32_t n = 1; n <= 8; ++n) {
+            if (flags.find(" " + std::to_string(n) + ":ON") != std::string::npos) on.push_back(n);
+        }
+    }
+    return on;
 }
 
 // What configure's result means for this device.
@@ -151,7 +174,8 @@ private:
     uint32_t trackerCount = 0;
     uint32_t controllerCount = 0;
     uint64_t recordsWritten = 0;
-    std::string checkVerdict;  // what a check says when it finds nothing wrong
+    std::string checkVerdict;     // what a check says when it finds nothing wrong
+    bool storageRefused = false;  // a storage refused the device's records at init
     // A record the device marked beyond what the storage holds: kind and number.
     const char* beyondKind = nullptr;
     uint32_t beyondRecord = 0;
@@ -241,7 +265,7 @@ int HostRun::run() {
                 return exitLoadFailed;
             }
         } else {
-            realPath = VendorSelection::searchOrder()->path();
+            realPath = VendorSelection::searchOrderPath();
             if (realPath.empty()) {
                 error(std::string("the vendor library ") + VendorSelection::fileName() +
                       " is not found through the system's search order, so there is nothing "
@@ -401,6 +425,7 @@ int HostRun::runDevice(CBase& device) {
     // A check is good only when nothing reported an error, even what the device carried on
     // after.
     ErrorLineWatch watch;
+    watch.keepLinesHolding({kSensorsLabel, kControllersLabel});
     const bool watched = watch.start();
     const int status = runSteps(device);
     watch.finish();
@@ -413,12 +438,42 @@ int HostRun::runDevice(CBase& device) {
               " above, although the device carried on.");
         return exitDeviceFailed;
     }
+    // A wand on a station the unit does not report active gets a controller record that
+    // never carries the wand's data.
+    const std::vector<std::string> summary = watch.keptLines();
+    const std::vector<uint32_t> active = stationsOn(summary, kSensorsLabel);
+    uint32_t warnings = 0;
+    for (const uint32_t station : stationsOn(summary, kControllersLabel)) {
+        if (std::find(active.begin(), active.end(), station) != active.end()) continue;
+        warning("station " + std::to_string(station) +
+                " has a wand in the configuration, but the unit does not report it active: its "
+                "controller record carries no data of a wand; is the wand on another station?");
+        ++warnings;
+    }
+    if (warnings > 0) {
+        const std::string good = "the configuration is good";
+        info(good + ", with warnings" + checkVerdict.substr(good.size()) +
+             " See the warnings above.");
+        return exitSuccess;
+    }
     info(checkVerdict);
     return exitSuccess;
 }
 
 int HostRun::runSteps(CBase& device) {
+    // Other devices' records before the device's: a storage with too little room left
+    // refuses the device's count, and says so only in its message.
+    ErrorLineWatch initWatch;
+    const bool watchInit = options.trackersBefore > 0 || options.controllersBefore > 0;
+    if (watchInit) {
+        initWatch.keepLinesHolding({kStorageRefusal});
+        initWatch.start();
+    }
     const int32_t initResult = device.init(side->initInfo());
+    if (watchInit) {
+        initWatch.finish();
+        storageRefused = !initWatch.keptLines().empty();
+    }
     info("init returned " + std::to_string(initResult) + ".");
     if (initResult != 1) {
         error("init failed; the device's messages above say why.");
@@ -638,6 +693,15 @@ std::string HostRun::storagesTooSmall(uint64_t cycles) const {
                " full of other devices' records before init, and the device delivered no "
                "record in " +
                std::to_string(cycles) + (cycles == 1 ? " cycle" : " cycles") + hint;
+    }
+    if (storageRefused) {
+        const std::string which = trackersFull && !controllersFull   ? "the tracker storage"
+                                  : controllersFull && !trackersFull ? "the controller storage"
+                                                                     : "a storage";
+        return "the host's storages are too small for this device's records: " + which +
+               " had no room left for them at init (" + std::to_string(options.trackersBefore) +
+               " tracker and " + std::to_string(options.controllersBefore) +
+               " controller records of other devices), so they are missing" + hint;
     }
     return std::string();
 }
