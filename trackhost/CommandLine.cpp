@@ -201,6 +201,16 @@ CommandLine parseCommandLine(int argc, const char* const* argv) {
                     "--view-room needs the room's width, height and depth in feet, "
                     "such as 10,8,10.");
             }
+        } else if (word == "--view-up") {
+            if (!needValue(text) || !parseViewUp(text, options.view)) {
+                return refuse(
+                    "--view-up needs an axis of the host's frame with its sign, such as +y or "
+                    "-z.");
+            }
+        } else if (word == "--view-host") {
+            if (!needValue(text) || !parseViewHost(text, options.view)) {
+                return refuse("--view-host needs a host name, such as tracking-pc.lab.");
+            }
         } else if (word == "--existing-records") {
             if (!needValue(text) ||
                 !readRecordPair(text, options.trackersBefore, options.controllersBefore)) {
@@ -229,6 +239,12 @@ CommandLine parseCommandLine(int argc, const char* const* argv) {
     }
     if (options.view.roomGiven && !options.view.enabled) {
         return refuse("--view-room draws the room in the view; give --view as well.");
+    }
+    if (options.view.upGiven && !options.view.enabled) {
+        return refuse("--view-up turns the view's picture; give --view as well.");
+    }
+    if (!options.view.hosts.empty() && !options.view.enabled) {
+        return refuse("--view-host is a name the view answers to; give --view as well.");
     }
     if (options.check && options.view.enabled) {
         return refuse("--check only checks the configuration; leave out --view.");
@@ -310,6 +326,11 @@ Live view:
                        address, reachable from the network)
   --view-room W,H,D    draw the room's walls, W wide, H high and D deep in feet,
                        with the floor's centre at the origin
+  --view-up AXIS       the host frame's axis drawn up, with its sign: +y
+                       (default; CAVE axes and the shipped examples), -z, +x ...
+  --view-host NAME     a further name the view answers to (it answers only to
+                       this machine's names and addresses, against DNS
+                       rebinding); may be given more than once
 
 Host set-up:
   --existing-records T,C
