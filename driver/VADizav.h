@@ -103,6 +103,11 @@ private:
     TraData workTraData;                     // the record being built
     ConData lastConData[kStations];
     ConData workConData;
+    // Set by a successful init: the station's next record of each kind is stored and marked
+    // even when it equals the last one, so that a first pose of all zeros (the words of a
+    // new record) reaches the host too.
+    bool trackerRecordDue[kStations] = {};
+    bool controllerRecordDue[kStations] = {};
     uint32_t activeTrackerCount = 0;
     uint32_t activeControllerCount = 0;
     TrackerPose workPose = {};       // the pose being built

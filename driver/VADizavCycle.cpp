@@ -35,14 +35,16 @@ ConData* storageSlot(CDataStorage& storage, uint32_t n, const ConData*) {
     return storage.getConData(n);
 }
 
-// Stores work as record n when it differs from last (the time stamp alone is no change),
-// marks n in the change mask and remembers work as last, also when the storage has no slot
-// for it, so that a missing slot is reported once per change. False when it changed and
-// had no slot: the station then did not deliver.
+// Stores work as record n when it differs from last (the time stamp alone is no change) or
+// when due (the station's first record since init), marks n in the change mask and
+// remembers work as last, also when the storage has no slot for it, so that a missing slot
+// is reported once per change. False when it was to be stored and had no slot: the station
+// then did not deliver.
 template <typename Record>
 bool storeIfChanged(const RecordStore& store, const CMessageH& printer, Record& last, Record& work,
-                    uint32_t n) {
-    if (sameRecord(last, work)) return true;
+                    uint32_t n, bool& due) {
+    if (!due && sameRecord(last, work)) return true;
+    due = false;
     // Stamped only now: a record equal to the last one never reaches the host.
     stampRecord(work.clock, work.seconds, work.microseconds);
     bool found = false;
@@ -120,14 +122,16 @@ int32_t VADizav::recvData(uint32_t* changeMasks, int32_t /*arg*/) {
             }
             setTrackerPose(workTraData, trackerNumber, workPose.x, workPose.y, workPose.z,
                            workPose.azim, workPose.elev, workPose.roll);
-            const bool delivered = storeIfChanged(trackerStore, *printer, lastTraData[s - 1],
-                                                  workTraData, trackerNumber);
+            const bool delivered =
+                storeIfChanged(trackerStore, *printer, lastTraData[s - 1], workTraData,
+                               trackerNumber, trackerRecordDue[s - 1]);
             anyDelivered = anyDelivered || delivered;
         }
 
         if (controllerBuilt) {
-            const bool delivered = storeIfChanged(controllerStore, *printer, lastConData[s - 1],
-                                                  workConData, controllerNumber);
+            const bool delivered =
+                storeIfChanged(controllerStore, *printer, lastConData[s - 1], workConData,
+                               controllerNumber, controllerRecordDue[s - 1]);
             anyDelivered = anyDelivered || delivered;
         }
     }

@@ -188,6 +188,10 @@ int32_t VADizav::initialise(DeviceInitInfo* info) {
         return failAfterOpen();
     }
     std::memset(stationConfigs, 0, sizeof stationConfigs);
+    for (uint32_t s = 0; s < kStations; ++s) {
+        trackerRecordDue[s] = true;
+        controllerRecordDue[s] = true;
+    }
     return 1;
 }
 

@@ -103,11 +103,24 @@ std::string modulePathOf(const void* address);
 // Full path of a library loaded by loadLibrary; empty when unknown.
 std::string libraryPath(LibraryHandle library);
 
+// The path at which the system's search order finds the library of this bare name, without
+// loading it (glibc cannot unload every library, and one left loaded would satisfy every
+// later load of its name); empty when none is found. POSIX follows LD_LIBRARY_PATH, then
+// the folders of /etc/ld.so.conf and the system's own; Windows, which unloads a library
+// freed, asks its loader.
+std::string findLibraryInSearchOrder(const char* name);
+
 // The process's environment variable (Win32: the process's own block, which every module
 // shares whatever its run-time); false when it is not set.
 bool environmentVariable(const char* name, std::string& value);
 // Sets the variable for this process and the modules it loads later; false on failure.
 bool setEnvironmentVariable(const char* name, const char* value);
+
+// --- Files -------------------------------------------------------------------------------
+// A new file at path, opened for binary writing, created only when no file of that name
+// exists (never replacing one, also when another process creates it at the same moment).
+// Null on failure, with exists set when the name was taken and error the system's reason.
+std::FILE* createNewFile(const std::string& path, bool& exists, std::string& error);
 
 // --- Host side ---------------------------------------------------------------------------
 // What a host (the bench host, the tests) needs beside the plug-in's own calls.
@@ -176,8 +189,32 @@ bool isTerminal(std::FILE* stream);
 // clear lines (a Windows console needs to be told); false when it cannot.
 bool enableTerminalControl(std::FILE* stream);
 
+// The size of the terminal (console window) of stream in character cells; false when
+// stream is no terminal or the system does not say.
+bool terminalSize(std::FILE* stream, int& columns, int& rows);
+
 // Text of the last failure of loadLibrary (POSIX: dlerror; Win32: as lastErrorText), for
-// a library that exists but does not load; without a line end on either system.
-std::string lastLibraryErrorText();
+// a library that exists but does not load; without a line end on either system. name is
+// the library as it was asked for: Windows' texts that hold a place for the file ("%1")
+// get it there.
+std::string lastLibraryErrorText(const std::string& name = std::string());
+
+// --- Files ---------------------------------------------------------------------------------
+// What tells a file from every other on the machine, whatever path names it (a second
+// spelling, a link): device and inode on POSIX, volume serial number and file index on
+// Windows.
+struct FileIdentity {
+    uint64_t volume = 0;
+    uint64_t index = 0;
+    bool operator==(const FileIdentity& other) const {
+        return volume == other.volume && index == other.index;
+    }
+};
+// False when path names nothing that exists or the system cannot tell.
+bool fileIdentity(const std::string& path, FileIdentity& identity);
+
+// Whether this process may create a file in folder (empty: the current folder); false with
+// the system's reason when it may not (no such folder, no permission).
+bool canCreateFileIn(const std::string& folder, std::string& reason);
 
 }  // namespace platform

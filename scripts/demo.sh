@@ -25,4 +25,17 @@ for needed in "$host" "$example" "$scenario"; do
 done
 
 echo "demo: (in dist/linux) $host --sim $scenario $example --seconds 3"
-exec "$host" --sim "$scenario" "$example" --seconds 3
+status=0
+"$host" --sim "$scenario" "$example" --seconds 3 || status=$?
+if [ "$status" -ne 0 ]; then
+  echo "demo: trackhost ended with exit status $status; its messages above say why."
+  exit "$status"
+fi
+cat <<'NEXT'
+demo: it worked: the plug-in drove the simulated IS-900 unit and delivered its records.
+demo: next, from dist/linux:
+demo:   check a configuration of your own:  ./trackhost --check --sim your.cfg
+demo:   watch the records in a browser:     ./trackhost --sim examples/scenarios/is900-cave-wand.txt examples/is900-cave-wand.cfg --view --seconds 20
+demo:   print every changed record:         ./trackhost --sim examples/scenarios/is900-cave-wand.txt examples/is900-cave-wand.cfg --format table --cycles 20
+demo: trackhost/README.md tells the rest.
+NEXT

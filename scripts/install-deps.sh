@@ -8,9 +8,10 @@ set -euo pipefail
 # run its browser tests (scripts/install-browser-tests.sh adds puppeteer-core from npm).
 # libcli11-dev declares trackhost's command line; libeigen3-dev solves the room survey's least
 # squares. Both are header-only and serve the Win32 build as well. locales brings localedef's
-# sources, from which the tests build a comma-decimal locale of their own.
+# sources, from which the tests build a comma-decimal locale of their own. tmux is the real
+# terminal in which the tests look at trackhost's live screen.
 native_pkgs=(cmake g++ make googletest libgtest-dev libgmock-dev pkg-config zlib1g-dev libboost-dev
-  libcli11-dev libeigen3-dev locales libjs-three chromium nodejs)
+  libcli11-dev libeigen3-dev locales libjs-three chromium nodejs tmux)
 win32_pkgs=(g++-mingw-w64-i686-posix gcc-mingw-w64-i686-posix wine wine32 libz-mingw-w64-dev)
 extra_pkgs=("$@")
 

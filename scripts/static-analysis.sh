@@ -2,7 +2,7 @@
 # Static analysis of the tree, each check a stage; exits non-zero when any finds something.
 #   format     every C++ file of the repository follows .clang-format (clang-format
 #              --dry-run -Werror)
-#   clang-tidy the product code (frame, tracker, controller, driver, platform, recording,
+#   clang-tidy the product code (frame, tracker, survey, controller, driver, platform, recording,
 #              recorder, sim, trackhost, examples) against .clang-tidy, with the compile
 #              commands of a native build
 #   cppcheck   the same files: --enable=warning,performance,portability, with the
@@ -45,7 +45,7 @@ product_commands() {
 import json, os, re, sys
 build = sys.argv[1]
 root = os.getcwd() + os.sep
-product = re.compile(re.escape(root) + r"(frame|tracker|controller|driver|platform|recording|recorder|sim|trackhost|examples)/")
+product = re.compile(re.escape(root) + r"(frame|tracker|survey|controller|driver|platform|recording|recorder|sim|trackhost|examples)/")
 commands = [c for c in json.load(open(os.path.join(build, "compile_commands.json")))
             if product.match(c["file"])]
 os.makedirs(os.path.join(build, "product"), exist_ok=True)

@@ -3,9 +3,12 @@
 #include <cctype>
 #include <cerrno>
 #include <cmath>
+#include <cstdio>
 #include <cstdlib>
 #include <limits>
 #include <sstream>
+
+#include "platform/PrintableText.h"
 
 namespace isdsim {
 
@@ -273,23 +276,64 @@ void applyLine(Scenario& scenario, const std::vector<std::string>& words) {
     }
 }
 
+// Editors on Windows may start a UTF-8 file with a byte-order mark.
+std::string withoutByteOrderMark(const std::string& text) {
+    const std::string byteOrderMark = "\xEF\xBB\xBF";
+    return text.compare(0, byteOrderMark.size(), byteOrderMark) == 0
+               ? text.substr(byteOrderMark.size())
+               : text;
+}
+
+// Why line (without its "\n") is no line of a scenario at all; empty when it is one.
+std::string lineProblem(const std::string& line) {
+    const std::size_t length =
+        !line.empty() && line.back() == '\r' ? line.size() - 1 : line.size();  // CR LF files
+    if (length > kMaxScenarioLineLength) {
+        return "the line has " + std::to_string(length) + " characters; a line may have at most " +
+               std::to_string(kMaxScenarioLineLength) + ".";
+    }
+    for (std::size_t i = 0; i < length; ++i) {
+        const auto code = static_cast<unsigned char>(line[i]);
+        if ((code < 0x20 && code != '\t') || code == 0x7F) {
+            char hex[16];
+            std::snprintf(hex, sizeof hex, "0x%02X", static_cast<unsigned>(code));
+            return std::string("the line holds the control character ") + hex +
+                   "; is this a text file?";
+        }
+    }
+    return std::string();
+}
+
 }  // namespace
+
+bool checkScenarioLines(const std::string& text, std::string& error) {
+    std::istringstream lines(withoutByteOrderMark(text));
+    std::string line;
+    for (int32_t number = 1; std::getline(lines, line); ++number) {
+        const std::string problem = lineProblem(line);
+        if (!problem.empty()) {
+            error = "line " + std::to_string(number) + ": " + problem;
+            return false;
+        }
+    }
+    return true;
+}
 
 bool parseScenario(const std::string& text, Scenario& scenario, std::string& error) {
     scenario = Scenario();
-    // Editors on Windows may start a UTF-8 file with a byte-order mark.
-    const std::string byteOrderMark = "\xEF\xBB\xBF";
-    std::istringstream lines(text.compare(0, byteOrderMark.size(), byteOrderMark) == 0
-                                 ? text.substr(byteOrderMark.size())
-                                 : text);
+    std::istringstream lines(withoutByteOrderMark(text));
     std::string line;
     for (int32_t number = 1; std::getline(lines, line); ++number) {
-        const std::vector<std::string> words = splitWords(line);
-        if (words.empty()) continue;
         try {
+            const std::string problem = lineProblem(line);
+            if (!problem.empty()) throw LineError{problem};
+            const std::vector<std::string> words = splitWords(line);
+            if (words.empty()) continue;
             applyLine(scenario, words);
         } catch (const LineError& failure) {
-            error = "line " + std::to_string(number) + ": " + failure.reason;
+            // The reason may quote the line's own words.
+            error =
+                "line " + std::to_string(number) + ": " + platform::printableText(failure.reason);
             return false;
         }
     }

@@ -2,6 +2,7 @@
 // and its injected faults, parsed from the one-option-per-line text of sim/README.md.
 #pragma once
 
+#include <cstddef>
 #include <cstdint>
 #include <memory>
 #include <string>
@@ -60,9 +61,20 @@ struct Scenario {
     Scenario();  // one active still station at the origin of an IS-900 unit
 };
 
+// The bounds of a scenario's text: far beyond what eight stations and their faults need,
+// so that an input without end (such as /dev/zero) is refused instead of read into memory.
+constexpr std::size_t kMaxScenarioLineLength = 1024;
+constexpr std::size_t kMaxScenarioFileBytes = 1024 * 1024;
+
 // Parses text into scenario, starting from Scenario(). On failure returns false and sets
-// error to "line N: reason"; scenario then holds the lines before the bad one.
+// error to "line N: reason"; scenario then holds the lines before the bad one. A line
+// longer than kMaxScenarioLineLength or holding a control character other than a tab (a
+// NUL byte, say) is refused; a reason that quotes the text shows it escaped.
 bool parseScenario(const std::string& text, Scenario& scenario, std::string& error);
+
+// The first line of text that is too long or holds a control character, as parseScenario
+// refuses it: false with error set to "line N: reason"; true when every line is good.
+bool checkScenarioLines(const std::string& text, std::string& error);
 
 // The text of the built-in default unit (also in sim/README.md).
 extern const char* const kDefaultScenarioText;

@@ -1,11 +1,14 @@
 #include "sim/Simulator.h"
 
+#include <algorithm>
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
+#include <filesystem>
 #include <fstream>
 #include <iostream>
 #include <sstream>
+#include <system_error>
 #include <utility>
 
 #include "platform/Platform.h"
@@ -32,12 +35,43 @@ std::string decimal(float value) {
 
 std::string handleArgument(int32_t handle) { return " handle=" + number(handle); }
 
-bool readFile(const std::string& path, std::string& text) {
+// Appends to text what file holds, at most limit bytes more; false when a read failed.
+bool readSome(std::ifstream& file, std::string& text, std::size_t limit) {
+    char chunk[64 * 1024];
+    while (limit > 0 && file) {
+        file.read(chunk, static_cast<std::streamsize>(std::min(limit, sizeof chunk)));
+        const auto got = static_cast<std::size_t>(file.gcount());
+        text.append(chunk, got);
+        limit -= got;
+    }
+    return !file.bad();
+}
+
+// The text of the scenario file at path, only up to its bound (a line or a file beyond it
+// is refused, naming the line). False with error set.
+bool readScenarioFile(const std::string& path, std::string& text, std::string& error) {
     std::ifstream file(path, std::ios::in | std::ios::binary);
-    if (!file) return false;
-    std::ostringstream content;
-    content << file.rdbuf();
-    text = content.str();
+    if (!file) {
+        error = path + ": cannot read the file";
+        return false;
+    }
+    text.clear();
+    const std::size_t limit = kMaxScenarioFileBytes + 1;
+    const bool read = readSome(file, text, limit);
+    if (read && text.size() == limit) {
+        if (checkScenarioLines(text.substr(0, kMaxScenarioFileBytes), error)) {
+            const auto lines = std::count(text.begin(), text.end() - 1, '\n');
+            error = "line " + std::to_string(lines + 1) + ": the file goes on past " +
+                    std::to_string(kMaxScenarioFileBytes) +
+                    " bytes; a scenario may have at most that";
+        }
+        error = path + ": " + error;
+        return false;
+    }
+    if (!read) {
+        error = path + ": cannot read the file";
+        return false;
+    }
     return true;
 }
 
@@ -64,29 +98,38 @@ bool Simulator::loadReplay(Scenario& chosen, const std::string& folder, std::str
                                  ? chosen.replayPath
                                  : folder + chosen.replayPath;
     chosen.replay = ReplayRecording::load(path, chosen.replaySalvage, error);
-    return chosen.replay != nullptr;
+    if (!chosen.replay) return false;
+    for (const std::string& notice : chosen.replay->notices()) {
+        std::cerr << "isense simulator: replay: " << notice << '\n';
+    }
+    return true;
 }
 
 bool Simulator::scenarioFromFile(const std::string& path, Scenario& chosen, std::string& error) {
-    std::string text;
-    if (!readFile(path, text)) {
-        error = path + ": cannot read the file";
+    // A recording is told by its first bytes and replayed from the file as it goes, never
+    // read whole; a folder or an empty file is neither a scenario nor a recording.
+    std::error_code ignored;
+    if (std::filesystem::is_directory(path, ignored)) {
+        error = path + ": this is a folder, not a scenario or a recording";
         return false;
     }
-    const auto* bytes = reinterpret_cast<const unsigned char*>(text.data());
-    if (recording::looksLikeRecording(bytes, text.size())) {
-        // A recording itself: replayed one block a call, refused when damaged. Its bytes are
-        // parsed as read here, not read again.
+    unsigned char magic[sizeof recording::kFileMagic] = {};
+    std::ifstream file(path, std::ios::in | std::ios::binary);
+    file.read(reinterpret_cast<char*>(magic), sizeof magic);
+    const bool recorded = file.gcount() == static_cast<std::streamsize>(sizeof magic) &&
+                          recording::looksLikeRecording(magic, sizeof magic);
+    file.close();
+    if (recorded) {
+        // A recording itself: replayed one block a call, refused when damaged.
         chosen = Scenario();
         chosen.replayPath = path;
-        recording::Recording read;
-        recording::ReadProblem problem;
-        if (!recording::parseRecording(bytes, text.size(), read, problem)) {
-            error = recording::problemMessage(path, problem);
-            return false;
-        }
-        chosen.replay = ReplayRecording::make(std::move(read));
-        return true;
+        return loadReplay(chosen, std::string(), error);
+    }
+    std::string text;
+    if (!readScenarioFile(path, text, error)) return false;
+    if (text.empty()) {
+        error = path + ": byte 0: the file is empty (neither a scenario nor a recording)";
+        return false;
     }
     std::string reason;
     if (!parseScenario(text, chosen, reason)) {

@@ -10,7 +10,7 @@ namespace {
 bool loads(const std::string& nameOrPath, std::string& reason) {
     platform::LibraryHandle library = platform::loadLibrary(nameOrPath.c_str());
     if (library == nullptr) {
-        reason = platform::lastLibraryErrorText();
+        reason = platform::lastLibraryErrorText(nameOrPath);
         return false;
     }
     platform::freeLibrary(library);
@@ -23,7 +23,11 @@ std::vector<CalibrationLine> calibrationLines(const CConfigH& config) {
     std::vector<CalibrationLine> lines;
     for (uint32_t i = 0; i < config.optionCount && i < kMaxConfigOptions; ++i) {
         const ConfigOption& option = config.options[i];
-        if (option.name == nullptr || compareNoCase(option.name, "calibration") != 0) continue;
+        // "calib" is the keyword's short form.
+        if (option.name == nullptr || (compareNoCase(option.name, "calibration") != 0 &&
+                                       compareNoCase(option.name, "calib") != 0)) {
+            continue;
+        }
         lines.push_back({option.lineNumber,
                          option.argCount > 0 && option.args[0] != nullptr ? option.args[0] : ""});
     }

@@ -1,10 +1,16 @@
 #include "trackhost/ConfigFileReader.h"
 
+#include <cerrno>
 #include <cstdio>
+#include <cstring>
+#include <exception>
+#include <filesystem>
 #include <fstream>
 #include <string>
+#include <system_error>
 #include <vector>
 
+#include "platform/PrintableText.h"
 #include "trackhost/OptionLineSplitter.h"
 
 namespace {
@@ -12,7 +18,8 @@ namespace {
 ConfigReadResult refuse(uint32_t line, const std::string& why) {
     ConfigReadResult result;
     result.errorLine = line;
-    result.error = why;
+    // The reason may quote the file's own text.
+    result.error = platform::printableText(why);
     return result;
 }
 
@@ -135,8 +142,20 @@ ConfigReadResult readConfig(std::istream& input) {
 }
 
 ConfigReadResult readConfigFile(const std::string& path) {
+    std::error_code ignored;
+    if (std::filesystem::is_directory(path, ignored)) {
+        return refuse(0, "this is a folder, not a configuration file.");
+    }
     // Binary mode keeps CR LF line ends as they are on every system; readConfig drops them.
     std::ifstream file(path, std::ios::binary);
     if (!file) return refuse(0, "the file cannot be opened.");
-    return readConfig(file);
+    try {
+        return readConfig(file);
+    } catch (const std::exception&) {
+        // The file's buffer reports a failed read (a folder, a file the system will not
+        // read, such as /proc/self/mem) by throwing.
+        const int failure = errno;
+        return refuse(0, std::string("the file cannot be read (") +
+                             (failure != 0 ? std::strerror(failure) : "a read failed") + ").");
+    }
 }

@@ -31,9 +31,19 @@ void ErrorLineWatch::pass() {
         line += piece;
         if (line.empty() || line.back() != '\n') continue;
         std::fflush(original);
-        if (line.find(": ERROR: ") != std::string::npos) ++errors;
+        look(line);
         line.clear();
     }
-    if (line.find(": ERROR: ") != std::string::npos) ++errors;
+    look(line);
     std::fflush(original);
+}
+
+void ErrorLineWatch::look(const std::string& line) {
+    if (line.find(": ERROR: ") != std::string::npos) ++errors;
+    for (const std::string& marker : markers) {
+        if (line.find(marker) == std::string::npos) continue;
+        std::lock_guard<std::mutex> guard(keptMutex);
+        kept.push_back(line.substr(0, line.find_last_not_of("\r\n") + 1));
+        return;
+    }
 }

@@ -2,13 +2,18 @@
 // every printer (trackhost's, the device's, a calibration library's: "name: ERROR: ..."),
 // passing every line on unchanged. A check uses it, so that it never calls a run good in
 // which something reported an error and carried on (a calibration library that refused
-// its arguments and corrects nothing, say).
+// its arguments and corrects nothing, say). It can keep the lines that hold given texts,
+// for what the device says only in its messages (its summary's stations, a storage that
+// refused its records).
 #pragma once
 
 #include <atomic>
 #include <cstdint>
 #include <cstdio>
+#include <mutex>
+#include <string>
 #include <thread>
+#include <vector>
 
 class ErrorLineWatch {
 public:
@@ -23,12 +28,24 @@ public:
     void finish();
     // ERROR lines seen so far (all of them once finish has returned).
     uint32_t errorLines() const { return errors.load(); }
+    // Lines to keep besides counting: each line that holds one of markers, without its
+    // line end. Set before start.
+    void keepLinesHolding(std::vector<std::string> wanted) { markers = std::move(wanted); }
+    // The lines kept so far, in order (all of them once finish has returned).
+    std::vector<std::string> keptLines() const {
+        std::lock_guard<std::mutex> guard(keptMutex);
+        return kept;
+    }
 
 private:
     void pass();
+    void look(const std::string& line);
 
     std::FILE* original = nullptr;
     std::FILE* reader = nullptr;
     std::thread passer;
     std::atomic<uint32_t> errors{0};
+    std::vector<std::string> markers;
+    mutable std::mutex keptMutex;
+    std::vector<std::string> kept;
 };

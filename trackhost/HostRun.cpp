@@ -1,5 +1,6 @@
 #include "trackhost/HostRun.h"
 
+#include <algorithm>
 #include <atomic>
 #include <cstdio>
 #include <filesystem>
@@ -7,9 +8,11 @@
 #include <memory>
 #include <string>
 #include <system_error>
+#include <vector>
 
 #include "frame/CMessageH.h"
 #include "platform/Platform.h"
+#include "platform/TextHelpers.h"
 #include "trackhost/CalibrationLibraryCheck.h"
 #include "trackhost/ConfigFileReader.h"
 #include "trackhost/ErrorLineWatch.h"
@@ -51,9 +54,49 @@ double secondsSince(uint64_t start) {
     return static_cast<double>(platform::monotonicMicroseconds() - start) / 1e6;
 }
 
+// A file the run reads or loads, which --output and --record must never name.
+struct UsedFile {
+    std::string what;  // "the configuration", "the plug-in", ...
+    std::string path;
+    const char* use;  // "reads" or "loads"
+};
+
 bool sameFile(const std::string& a, const std::string& b) {
-    std::error_code code;
-    return !a.empty() && !b.empty() && std::filesystem::equivalent(a, b, code) && !code;
+    platform::FileIdentity first;
+    platform::FileIdentity second;
+    return platform::fileIdentity(a, first) && platform::fileIdentity(b, second) && first == second;
+}
+
+// For two files that need not exist yet: the same path once "." and ".." and the links
+// of the folders that exist are resolved.
+bool samePath(const std::string& a, const std::string& b) {
+    std::error_code first;
+    std::error_code second;
+    const std::filesystem::path left = std::filesystem::weakly_canonical(a, first);
+    const std::filesystem::path right = std::filesystem::weakly_canonical(b, second);
+    return !first && !second && left == right;
+}
+
+// What the host's storage prints when the device asks it for more records than it holds.
+constexpr const char* kStorageRefusal = "CDataStorage: The new number is too big.";
+// The labels of the device summary's lines of the stations: active (a tracker) and with a
+// wand (a controller), each followed by " n:ON" or " n:OFF" for stations 1 to 8.
+constexpr const char* kSensorsLabel = "SENSOR(S)             :";
+constexpr const char* kControllersLabel = "CONTROLLER(S)         :";
+
+// The stations that a summary's line marks ON; none when lines hold no line of label.
+std::vector<uint32_t> stationsOn(const std::vector<std::string>& lines, const char* label) {
+    std::vector<uint32_t> on;
+    for (const std::string& line : lines) {
+        const size_t at = line.find(label);
+        if (at == std::string::npos) continue;
+        on.clear();  // the last summary counts
+        const std::string flags = line.substr(at + std::string(label).size());
+        for (uint32_t n = 1; n <= 8; ++n) {
+            if (flags.find(" " + std::to_string(n) + ":ON") != std::string::npos) on.push_back(n);
+        }
+    }
+    return on;
 }
 
 // What configure's result means for this device.
@@ -72,7 +115,8 @@ public:
 
 private:
     // The run from the host's side on: storages, plug-in, vendor library, device.
-    int runPlugin();
+    int runPlugin(const std::string& pluginPath, const std::string& simPath,
+                  const std::string& recorderPath);
     int runDevice(CBase& device);
     int runSteps(CBase& device);
     int cycle(CBase& device, uint64_t cycleLimit);
@@ -83,6 +127,12 @@ private:
         info("interrupted before the data cycles.");
         return stopAfter(device, exitInterrupted);
     }
+    // The files the run reads or loads, found as the run will find them.
+    std::vector<UsedFile> usedFiles(const std::string& pluginPath, const std::string& simPath,
+                                    const std::string& recorderPath) const;
+    // False, with the reason said, when --output or --record names a file the run reads or
+    // loads, or each other, or --record's folder takes no new file.
+    bool outputsLeaveInputsAlone(const std::vector<UsedFile>& used) const;
     bool openRecords();
     void writeChangedRecords(uint64_t cycleNumber, RecordWriter& writer, uint64_t now);
     void noteMarkedBeyondStorage();
@@ -104,9 +154,22 @@ private:
     }
     bool live() const { return format == RecordFormat::live; }
 
-    void info(const std::string& text) const { say.info(text.c_str()); }
-    void error(const std::string& text) const { say.error(text.c_str()); }
-    void warning(const std::string& text) const { say.warning(text.c_str()); }
+    // trackhost's messages; during the cycles of the live screen above its block.
+    void info(const std::string& text) const {
+        aboveLiveView();
+        say.info(text.c_str());
+    }
+    void error(const std::string& text) const {
+        aboveLiveView();
+        say.error(text.c_str());
+    }
+    void warning(const std::string& text) const {
+        aboveLiveView();
+        say.warning(text.c_str());
+    }
+    void aboveLiveView() const {
+        if (liveView) liveView->clear();
+    }
 
     const HostOptions& options;
     CMessageH say;  // trackhost's own messages
@@ -120,7 +183,8 @@ private:
     uint32_t trackerCount = 0;
     uint32_t controllerCount = 0;
     uint64_t recordsWritten = 0;
-    std::string checkVerdict;  // what a check says when it finds nothing wrong
+    std::string checkVerdict;     // what a check says when it finds nothing wrong
+    bool storageRefused = false;  // a storage refused the device's records at init
     // A record the device marked beyond what the storage holds: kind and number.
     const char* beyondKind = nullptr;
     uint32_t beyondRecord = 0;
@@ -132,6 +196,11 @@ int HostRun::run() {
     platform::onInterrupt(onInterrupt);
 
     ConfigReadResult read = readConfigFile(options.configPath);
+    if (!read.config && interrupted.load()) {
+        // Ctrl+C while the open waited (a FIFO no writer has opened yet) cuts it short.
+        info("interrupted while the configuration was being read.");
+        return exitInterrupted;
+    }
     if (!read.config) {
         const std::string where =
             options.configPath +
@@ -149,16 +218,35 @@ int HostRun::run() {
     if (format == RecordFormat::live && !platform::enableTerminalControl(stdout)) {
         format = RecordFormat::table;  // a terminal that cannot redraw lines in place
     }
-    // Before the plug-in is loaded: a path that cannot be written must not wait for init
-    // and configure.
+    int columns = 0;
+    int rows = 0;
+    if (format == RecordFormat::live && platform::terminalSize(stdout, columns, rows) &&
+        !LiveView::fits(columns, rows)) {
+        info("the terminal (" + std::to_string(columns) + " x " + std::to_string(rows) +
+             ") is too small for the live screen, which needs " +
+             std::to_string(LiveView::kMinColumns) + " x " + std::to_string(LiveView::kMinRows) +
+             "; the records are shown as a table.");
+        format = RecordFormat::table;
+    }
+    const std::string folder = executableFolder();
+    const char separator = platform::pathSeparator();
+    const std::string pluginPath =
+        options.pluginPath.empty() ? folder + TRACK_PLUGIN_FILE_NAME : options.pluginPath;
+    const std::string simPath = folder + "sim" + separator + VendorSelection::fileName();
+    const std::string recorderPath = folder + "recorder" + separator + VendorSelection::fileName();
+    // Before anything is opened or loaded: the records and the recording never overwrite
+    // what the run reads, and a path that cannot be written must not wait for init and
+    // configure.
+    if (!outputsLeaveInputsAlone(usedFiles(pluginPath, simPath, recorderPath))) return exitUsage;
     if (!options.check && !openRecords()) return exitUsage;
     if (options.view.enabled && !startView(config->content().deviceName)) return exitUsage;
-    const int status = runPlugin();
+    const int status = runPlugin(pluginPath, simPath, recorderPath);
     endView(status);
     return status;
 }
 
-int HostRun::runPlugin() {
+int HostRun::runPlugin(const std::string& pluginPath, const std::string& simPath,
+                       const std::string& recorderPath) {
     side = std::make_unique<HostSide>(config->content().deviceName, options.printer);
     if (!side->ready()) {
         error("the storages' mutexes cannot be created: " + platform::lastErrorText());
@@ -168,9 +256,6 @@ int HostRun::runPlugin() {
     side->trackers.reserve(options.trackersBefore);
     side->controllers.reserve(options.controllersBefore);
 
-    const std::string folder = executableFolder();
-    const std::string pluginPath =
-        options.pluginPath.empty() ? folder + TRACK_PLUGIN_FILE_NAME : options.pluginPath;
     std::string problem;
     const std::unique_ptr<PluginLibrary> plugin = PluginLibrary::load(pluginPath, problem);
     if (!plugin) {
@@ -180,8 +265,6 @@ int HostRun::runPlugin() {
     }
     info("plug-in: " + pluginPath);
 
-    const char separator = platform::pathSeparator();
-    const std::string simPath = folder + "sim" + separator + VendorSelection::fileName();
     const bool recording = !options.recordPath.empty();
     std::unique_ptr<VendorSelection> vendor;
     std::unique_ptr<VendorSelection> recorder;
@@ -201,7 +284,7 @@ int HostRun::runPlugin() {
                 return exitLoadFailed;
             }
         } else {
-            realPath = VendorSelection::searchOrder()->path();
+            realPath = VendorSelection::searchOrderPath();
             if (realPath.empty()) {
                 error(std::string("the vendor library ") + VendorSelection::fileName() +
                       " is not found through the system's search order, so there is nothing "
@@ -209,10 +292,13 @@ int HostRun::runPlugin() {
                 failed("loading the recorder");
                 return exitLoadFailed;
             }
+            if (sameFile(options.recordPath, realPath)) {
+                error("--record " + options.recordPath + " is the vendor library \"" + realPath +
+                      "\" that the recorder loads; name another file for the recording.");
+                return exitUsage;
+            }
         }
-        recorder =
-            VendorSelection::recorder(folder + "recorder" + separator + VendorSelection::fileName(),
-                                      realPath, options.recordPath, problem);
+        recorder = VendorSelection::recorder(recorderPath, realPath, options.recordPath, problem);
         if (!recorder) {
             error("the recorder cannot be loaded: " + problem);
             failed("loading the recorder");
@@ -281,6 +367,61 @@ bool HostRun::startView(const std::string& device) {
     return true;
 }
 
+std::vector<UsedFile> HostRun::usedFiles(const std::string& pluginPath, const std::string& simPath,
+                                         const std::string& recorderPath) const {
+    std::vector<UsedFile> used = {{"the configuration", options.configPath, "reads"},
+                                  {"the plug-in", pluginPath, "loads"}};
+    if (!options.scenario.empty()) used.push_back({"the scenario", options.scenario, "reads"});
+    if (options.usesSimulator()) used.push_back({"the simulator", simPath, "loads"});
+    if (!options.recordPath.empty()) used.push_back({"the recorder", recorderPath, "loads"});
+    // Found as the device finds them: a path as it is, a bare name beside trackhost (one
+    // that only the system's search order finds is an installed library elsewhere).
+    const std::string folder = executableFolder();
+    for (const CalibrationLine& line : calibrationLines(config->content())) {
+        if (line.library.empty()) continue;
+        const bool hasPath = line.library.find_first_of("/\\") != std::string::npos;
+        used.push_back({"the calibration library of line " + std::to_string(line.lineNumber),
+                        hasPath ? line.library : folder + line.library, "loads"});
+    }
+    return used;
+}
+
+bool HostRun::outputsLeaveInputsAlone(const std::vector<UsedFile>& used) const {
+    struct Output {
+        const char* option;
+        const std::string& path;
+        const char* what;  // what to name another file for
+    };
+    const Output outputs[] = {{"--output", options.outputPath, "the records"},
+                              {"--record", options.recordPath, "the recording"}};
+    for (const Output& output : outputs) {
+        if (output.path.empty()) continue;
+        for (const UsedFile& input : used) {
+            if (!sameFile(output.path, input.path)) continue;
+            error(std::string(output.option) + " " + output.path + " is " + input.what + " \"" +
+                  input.path + "\" that trackhost " + input.use + "; name another file for " +
+                  output.what + ".");
+            return false;
+        }
+    }
+    if (!options.outputPath.empty() && !options.recordPath.empty() &&
+        (sameFile(options.outputPath, options.recordPath) ||
+         samePath(options.outputPath, options.recordPath))) {
+        error("--output and --record name the same file \"" + options.recordPath +
+              "\"; the records and the recording each need a file of their own.");
+        return false;
+    }
+    if (!options.recordPath.empty()) {
+        std::string reason;
+        if (!platform::canCreateFileIn(platform::folderOf(options.recordPath), reason)) {
+            error("the recording cannot be written to \"" + options.recordPath + "\": " + reason +
+                  ".");
+            return false;
+        }
+    }
+    return true;
+}
+
 bool HostRun::openRecords() {
     std::string problem;
     if (options.outputPath.empty()) {
@@ -290,15 +431,12 @@ bool HostRun::openRecords() {
             error(problem);
             return false;
         }
-        if (live()) liveView = std::make_unique<LiveView>(records.stream());
-        return true;
-    }
-    for (const std::string& input : {options.configPath, options.scenario}) {
-        if (sameFile(options.outputPath, input)) {
-            error("--output " + options.outputPath + " is the file \"" + input +
-                  "\" that trackhost reads; name another file for the records.");
-            return false;
+        if (live()) {
+            liveView = std::make_unique<LiveView>(records.stream(), [](int& columns, int& rows) {
+                return platform::terminalSize(stdout, columns, rows);
+            });
         }
+        return true;
     }
     if (!records.openFile(options.outputPath, problem)) {
         error(problem);
@@ -312,6 +450,7 @@ int HostRun::runDevice(CBase& device) {
     // A check is good only when nothing reported an error, even what the device carried on
     // after.
     ErrorLineWatch watch;
+    watch.keepLinesHolding({kSensorsLabel, kControllersLabel});
     const bool watched = watch.start();
     const int status = runSteps(device);
     watch.finish();
@@ -324,12 +463,42 @@ int HostRun::runDevice(CBase& device) {
               " above, although the device carried on.");
         return exitDeviceFailed;
     }
+    // A wand on a station the unit does not report active gets a controller record that
+    // never carries the wand's data.
+    const std::vector<std::string> summary = watch.keptLines();
+    const std::vector<uint32_t> active = stationsOn(summary, kSensorsLabel);
+    uint32_t warnings = 0;
+    for (const uint32_t station : stationsOn(summary, kControllersLabel)) {
+        if (std::find(active.begin(), active.end(), station) != active.end()) continue;
+        warning("station " + std::to_string(station) +
+                " has a wand in the configuration, but the unit does not report it active: its "
+                "controller record carries no data of a wand; is the wand on another station?");
+        ++warnings;
+    }
+    if (warnings > 0) {
+        const std::string good = "the configuration is good";
+        info(good + ", with warnings" + checkVerdict.substr(good.size()) +
+             " See the warnings above.");
+        return exitSuccess;
+    }
     info(checkVerdict);
     return exitSuccess;
 }
 
 int HostRun::runSteps(CBase& device) {
+    // Other devices' records before the device's: a storage with too little room left
+    // refuses the device's count, and says so only in its message.
+    ErrorLineWatch initWatch;
+    const bool watchInit = options.trackersBefore > 0 || options.controllersBefore > 0;
+    if (watchInit) {
+        initWatch.keepLinesHolding({kStorageRefusal});
+        initWatch.start();
+    }
     const int32_t initResult = device.init(side->initInfo());
+    if (watchInit) {
+        initWatch.finish();
+        storageRefused = !initWatch.keptLines().empty();
+    }
     info("init returned " + std::to_string(initResult) + ".");
     if (initResult != 1) {
         error("init failed; the device's messages above say why.");
@@ -427,7 +596,11 @@ int HostRun::cycle(CBase& device, uint64_t cycleLimit) {
         writeChangedRecords(cycles, writer, now);
         if (view) view->board().endCycle(now);
         noteMarkedBeyondStorage();
-        if (liveView) liveView->show(health, trackerRange(), controllerRange(), now);
+        if (liveView) {
+            // The interrupt's notice went below the block, out of reach of its redrawing.
+            if (interrupted.load()) liveView->startBelow();
+            liveView->show(health, trackerRange(), controllerRange(), now);
+        }
         // Good in a check: the records were never opened and nothing was written.
         const RecordOutput::State written = records.flush();
         if (written == RecordOutput::State::readerGone) {
@@ -441,6 +614,13 @@ int HostRun::cycle(CBase& device, uint64_t cycleLimit) {
         }
         if (written == RecordOutput::State::failed) {
             failed("writing the records");
+            // Standard output takes nothing more (a full disk, /dev/full): what follows is
+            // said where the user still sees it.
+            if (!toFile) {
+                platform::pointStandardOutputAtError();
+                std::clearerr(stdout);
+                std::cout.clear();
+            }
             error("writing the records to " +
                   (toFile ? "\"" + options.outputPath + "\"" : std::string("standard output")) +
                   " failed: " + records.failure() + ".");
@@ -465,7 +645,10 @@ int HostRun::cycle(CBase& device, uint64_t cycleLimit) {
         }
     }
     const uint64_t end = platform::monotonicMicroseconds();
-    if (liveView) liveView->finish(health, trackerRange(), controllerRange(), end);
+    if (liveView) {
+        liveView->finish(health, trackerRange(), controllerRange(), end);
+        liveView.reset();  // the last drawing stays; the lines that follow go below it
+    }
     records.flush();
     info(std::to_string(cycles) + (cycles == 1 ? " cycle in " : " cycles in ") +
          fixed(static_cast<double>(end - start) / 1e6, 2) + " s, " +
@@ -542,6 +725,15 @@ std::string HostRun::storagesTooSmall(uint64_t cycles) const {
                " full of other devices' records before init, and the device delivered no "
                "record in " +
                std::to_string(cycles) + (cycles == 1 ? " cycle" : " cycles") + hint;
+    }
+    if (storageRefused) {
+        const std::string which = trackersFull && !controllersFull   ? "the tracker storage"
+                                  : controllersFull && !trackersFull ? "the controller storage"
+                                                                     : "a storage";
+        return "the host's storages are too small for this device's records: " + which +
+               " had no room left for them at init (" + std::to_string(options.trackersBefore) +
+               " tracker and " + std::to_string(options.controllersBefore) +
+               " controller records of other devices), so they are missing" + hint;
     }
     return std::string();
 }

@@ -15,7 +15,7 @@ platform::LibraryHandle loadLibraryFile(const std::string& path, std::string& er
     }
     platform::LibraryHandle library = platform::loadLibrary(path.c_str());
     if (library == nullptr) {
-        error = "\"" + path + "\" cannot be loaded (" + platform::lastLibraryErrorText() +
+        error = "\"" + path + "\" cannot be loaded (" + platform::lastLibraryErrorText(path) +
                 "); is it a library built for this system?";
     }
     return library;

@@ -8,6 +8,7 @@
 #include <fcntl.h>
 #include <io.h>
 #include <process.h>
+#include <sys/stat.h>
 #include <sys/timeb.h>
 
 #include <atomic>
@@ -213,6 +214,32 @@ std::string libraryPath(LibraryHandle library) {
     return moduleFileName(static_cast<HMODULE>(library));
 }
 
+std::string findLibraryInSearchOrder(const char* name) {
+    // Windows unloads a library once it is freed, so its own loader may look.
+    HMODULE library = ::LoadLibraryA(name);
+    if (library == nullptr) return std::string();
+    const std::string path = moduleFileName(library);
+    ::FreeLibrary(library);
+    return path;
+}
+
+std::FILE* createNewFile(const std::string& path, bool& exists, std::string& error) {
+    exists = false;
+    const int fd = ::_open(path.c_str(), _O_WRONLY | _O_CREAT | _O_EXCL | _O_BINARY | _O_NOINHERIT,
+                           _S_IREAD | _S_IWRITE);
+    if (fd < 0) {
+        exists = errno == EEXIST;
+        error = std::strerror(errno);
+        return nullptr;
+    }
+    std::FILE* file = ::_fdopen(fd, "wb");
+    if (file == nullptr) {
+        error = std::strerror(errno);
+        ::_close(fd);
+    }
+    return file;
+}
+
 bool environmentVariable(const char* name, std::string& value) {
     // The process's block, not a run-time's copy of it: a variable set by the host after this
     // module's run-time started is seen too.
@@ -338,6 +365,75 @@ bool enableTerminalControl(std::FILE* stream) {
     return SetConsoleMode(console, mode | ENABLE_VIRTUAL_TERMINAL_PROCESSING) != 0;
 }
 
-std::string lastLibraryErrorText() { return withoutLineEnd(lastErrorText()); }
+bool terminalSize(std::FILE* stream, int& columns, int& rows) {
+    if (stream == nullptr) return false;
+    const intptr_t handle = _get_osfhandle(_fileno(stream));
+    if (handle == -1) return false;
+    CONSOLE_SCREEN_BUFFER_INFO console{};
+    if (!GetConsoleScreenBufferInfo(reinterpret_cast<HANDLE>(handle), &console)) return false;
+    columns = console.srWindow.Right - console.srWindow.Left + 1;
+    rows = console.srWindow.Bottom - console.srWindow.Top + 1;
+    return columns > 0 && rows > 0;
+}
+
+std::string lastLibraryErrorText(const std::string& name) {
+    // The system's texts were taken without their inserts: the loader's hold "%1" where
+    // the file belongs ("Bad EXE format for %1.").
+    std::string text = withoutLineEnd(lastErrorText());
+    const std::string file = name.empty() ? std::string("the library") : "\"" + name + "\"";
+    for (size_t at = text.find("%1"); at != std::string::npos; at = text.find("%1", at)) {
+        text.replace(at, 2, file);
+        at += file.size();
+    }
+    return text;
+}
+
+namespace {
+
+// A handle that asks nothing of the file but its attributes, for a folder too.
+HANDLE openForAttributes(const std::string& path) {
+    return CreateFileA(path.c_str(), 0, FILE_SHARE_READ | FILE_SHARE_WRITE | FILE_SHARE_DELETE,
+                       nullptr, OPEN_EXISTING, FILE_FLAG_BACKUP_SEMANTICS, nullptr);
+}
+
+}  // namespace
+
+bool fileIdentity(const std::string& path, FileIdentity& identity) {
+    if (path.empty()) return false;
+    const HANDLE file = openForAttributes(path);
+    if (file == INVALID_HANDLE_VALUE) return false;
+    BY_HANDLE_FILE_INFORMATION information{};
+    const bool known = GetFileInformationByHandle(file, &information) != 0;
+    CloseHandle(file);
+    if (!known) return false;
+    identity.volume = information.dwVolumeSerialNumber;
+    identity.index =
+        (static_cast<uint64_t>(information.nFileIndexHigh) << 32) | information.nFileIndexLow;
+    return true;
+}
+
+bool canCreateFileIn(const std::string& folder, std::string& reason) {
+    // Windows has no cheap question for it: a file of our own is made there and removed.
+    std::string probe = folder.empty() ? std::string(".\\") : folder;
+    if (probe.back() != '\\' && probe.back() != '/') probe += '\\';
+    probe += ".trackhost-probe-" + std::to_string(GetCurrentProcessId());
+    const HANDLE file = CreateFileA(probe.c_str(), GENERIC_WRITE, 0, nullptr, CREATE_NEW,
+                                    FILE_ATTRIBUTE_TEMPORARY | FILE_FLAG_DELETE_ON_CLOSE, nullptr);
+    if (file == INVALID_HANDLE_VALUE) {
+        // Said as the C runtime says a failed fopen, so that both refusals read alike.
+        const DWORD code = GetLastError();
+        if (code == ERROR_PATH_NOT_FOUND || code == ERROR_FILE_NOT_FOUND) {
+            reason = std::strerror(ENOENT);
+        } else if (code == ERROR_ACCESS_DENIED) {
+            reason = std::strerror(EACCES);
+        } else {
+            reason = withoutLineEnd(lastErrorText());
+            if (!reason.empty() && reason.back() == '.') reason.pop_back();
+        }
+        return false;
+    }
+    CloseHandle(file);
+    return true;
+}
 
 }  // namespace platform

@@ -1,5 +1,6 @@
 // recvData: records built from the unit's data block, written to the host's storages only
 // when they changed, and marked in the change masks.
+#include <algorithm>
 #include <chrono>
 #include <cstring>
 #include <future>
@@ -110,6 +111,85 @@ INSTANTIATE_TEST_SUITE_P(
                       ConversionCase{"", {656167, -984251, -328083, -1000000, 2000000, -3000000}}),
     [](const ::testing::TestParamInfo<ConversionCase>& info) {
         return std::string(info.param.option[0] == '\0' ? "CaveCoordinates" : "HostAxes");
+    });
+
+// A station's first record after init reaches the host even when it holds the same words
+// as a new record: a still station at the origin with zero angles, on its own or on a wand's
+// station, in both axes (the CAVE axes turn 0 into -0, which encodes as 0 too). After that
+// record only changes are stored, until a second init starts afresh.
+struct FirstRecordCase {
+    const char* name;
+    const char* axes;  // the CAVE axes option line
+    bool wand;
+};
+
+void PrintTo(const FirstRecordCase& c, std::ostream* out) { *out << c.name; }
+
+class FirstRecord : public DriverTest, public ::testing::WithParamInterface<FirstRecordCase> {
+protected:
+    // One cycle against storages filled with a stale byte: whether it marked and stored
+    // record 1 of each kind the test expects (the controller only on a wand's station).
+    void expectCycleStores(bool stored) {
+        host.trackers.fill(0xAB);
+        host.controllers.fill(0xAB);
+        ASSERT_EQ(cycle(), 1);
+        const std::vector<int> marked =
+            stored ? std::vector<int>{0, 0, 0, 1} : std::vector<int>{0, 0, 0, 0};
+        EXPECT_EQ(maskBytes(host.masks[0]), marked);
+        // Without a wand the controller mask is the host's own, left as it was.
+        if (GetParam().wand) {
+            EXPECT_EQ(maskBytes(host.masks[1]), marked);
+        }
+        EXPECT_EQ(host.trackers.untouched(1), !stored);
+        EXPECT_EQ(host.controllers.untouched(1), !(stored && GetParam().wand));
+        if (stored) {
+            EXPECT_EQ(word(traRecord(1).id), 1);
+            EXPECT_EQ(poseWords(traRecord(1)), (PoseWords{0, 0, 0, 0, 0, 0}));
+        }
+        if (stored && GetParam().wand) {
+            EXPECT_EQ(word(conRecord(1).id), 1);
+        }
+        EXPECT_TRUE(messages("ERROR").empty()) << testing::PrintToString(output);
+    }
+};
+
+TEST_P(FirstRecord, IsStoredAndMarkedWhateverItHolds) {
+    useUnit("stations 1\nactive 1\npose 1 0 0 0 0 0 0\n");
+    config.add(GetParam().axes);
+    if (GetParam().wand) config.add("wands 1 0 0 0 0 0 0 0");
+    ASSERT_EQ(createAndInit(), 1);
+    {
+        SCOPED_TRACE("first cycle");
+        expectCycleStores(true);
+    }
+    {
+        SCOPED_TRACE("unchanged");
+        expectCycleStores(false);
+    }
+
+    // The host starts its storages afresh for the second init, so the records keep their
+    // numbers.
+    host.trackers.setCount(0);
+    host.controllers.setCount(0);
+    ASSERT_EQ(init(), 1);
+    {
+        SCOPED_TRACE("first cycle after the second init");
+        expectCycleStores(true);
+    }
+    {
+        SCOPED_TRACE("unchanged after the second init");
+        expectCycleStores(false);
+    }
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    StationAtRest, FirstRecord,
+    ::testing::Values(FirstRecordCase{"TrackerHostAxes", "cavecoord off", false},
+                      FirstRecordCase{"TrackerCaveAxes", "cavecoord on", false},
+                      FirstRecordCase{"WandHostAxes", "cavecoord off", true},
+                      FirstRecordCase{"WandCaveAxes", "cavecoord on", true}),
+    [](const ::testing::TestParamInfo<FirstRecordCase>& info) {
+        return std::string(info.param.name);
     });
 
 TEST_F(CycleTest, UnchangedRecordIsNeitherWrittenNorLocked) {
@@ -320,6 +400,80 @@ TEST_F(CycleTest, ChangeMasksAreNetworkOrderWords) {
     EXPECT_EQ(word(traRecord(9).id), 9);
     EXPECT_EQ(word(conRecord(9).id), 9);
 }
+
+// The storage's last slot: eight delivering stations, each a tracker and a wand, after the
+// host's own records. Behind 24 of them the device's records are 25 to 32, the last one
+// built, stored and marked like the others. Behind 25 the storage refuses init's count of
+// 33 and keeps 25: records 26 to 32 are built and marked but find no slot, and station 8's
+// record 33 is not built at all (no message, no mark).
+struct LastSlotCase {
+    const char* name;
+    uint32_t hostRecords;
+    std::vector<int> maskBytes;  // the same in both change masks
+    int stored;                  // records of each kind stored; the rest found no slot
+};
+
+void PrintTo(const LastSlotCase& c, std::ostream* out) { *out << c.name; }
+
+class LastSlot : public DriverTest, public ::testing::WithParamInterface<LastSlotCase> {};
+
+TEST_P(LastSlot, RecordsUpToThirtyTwoAreBuiltAndNoneBeyond) {
+    const LastSlotCase& c = GetParam();
+    std::string unit = "stations 8\nactive 1 2 3 4 5 6 7 8\n";
+    for (int s = 1; s <= 8; ++s) {
+        unit += "pose " + std::to_string(s) + " 1 2 3 10 20 " + std::to_string(s) + "\n";
+        unit += "analog " + std::to_string(s) + " 255 0\n";
+    }
+    useUnit(unit);
+    config.add("wands 1 1 1 1 1 1 1 1");
+    hostPrinter.debugLevel = 1;
+    host.trackers.setCount(c.hostRecords);
+    host.controllers.setCount(c.hostRecords);
+    ASSERT_EQ(createAndInit(), 1);
+    host.trackers.fill(0xAB);
+    host.controllers.fill(0xAB);
+
+    ASSERT_EQ(cycle(), 1);
+    EXPECT_EQ(maskBytes(host.masks[0]), c.maskBytes);
+    EXPECT_EQ(maskBytes(host.masks[1]), c.maskBytes);
+    const std::vector<std::string> debug = messages("DEBUG");
+    const std::vector<std::string> errors = messages("ERROR");
+    const auto count = [](const std::vector<std::string>& lines, const std::string& line) {
+        return std::count(lines.begin(), lines.end(), line);
+    };
+    const std::ptrdiff_t built = 32 - c.hostRecords;
+    EXPECT_EQ(count(debug, "VADizav: TraData storage found"), c.stored);
+    EXPECT_EQ(count(debug, "VADizav: ConData storage found"), c.stored);
+    EXPECT_EQ(count(errors, "VADizav: TraData storage not found"), built - c.stored);
+    EXPECT_EQ(count(errors, "VADizav: ConData storage not found"), built - c.stored);
+    EXPECT_EQ(errors.size(), 2 * static_cast<size_t>(built - c.stored));
+    // Station 8's controller line comes twice only when its record is built.
+    const std::string last = std::to_string(c.hostRecords + 8);
+    EXPECT_EQ(count(debug, "VADizav: rawID: 8 newTraID: " + last), 1);
+    EXPECT_EQ(count(debug, "VADizav: rawID: 8 newConID: " + last), built == 8 ? 2 : 1);
+
+    for (uint32_t n = 1; n <= 32; ++n) {
+        SCOPED_TRACE("record " + std::to_string(n));
+        const bool stored = n > 32 - static_cast<uint32_t>(c.stored);
+        EXPECT_EQ(host.trackers.untouched(n), !stored);
+        EXPECT_EQ(host.controllers.untouched(n), !stored);
+        if (!stored) continue;
+        const int32_t station = static_cast<int32_t>(n - c.hostRecords);
+        EXPECT_EQ(word(traRecord(n).id), static_cast<int32_t>(n));
+        EXPECT_EQ(poseWords(traRecord(n)),
+                  (PoseWords{656167, -984251, -328083, -1000000, 2000000, -100000 * station}));
+        EXPECT_EQ(word(conRecord(n).id), static_cast<int32_t>(n));
+        EXPECT_EQ(word(conRecord(n).valuators[0]), 1000);
+    }
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Storage, LastSlot,
+    ::testing::Values(LastSlotCase{"Record32IsTheLastSlot", 24, {0xFF, 0, 0, 0}, 8},
+                      LastSlotCase{"Record33IsNeverBuilt", 25, {0xFE, 0, 0, 0}, 0}),
+    [](const ::testing::TestParamInfo<LastSlotCase>& info) {
+        return std::string(info.param.name);
+    });
 
 TEST_F(CycleTest, MissingStorageSlotIsReportedOncePerChange) {
     useUnit("stations 2\nactive 1 2\npose 1 0 0 1 0 0 0\npose 2 0 0 2 0 0 0\n");

@@ -282,6 +282,9 @@ std::vector<FaultCase> faultCases() {
          {},
          {},
          5000000},
+        // A silent station's record in the block is all zero. The first cycle after init
+        // stores every station's record whatever it holds, so it still reaches the host,
+        // as the zero pose.
         {"NoStationDelivers",
          kIs900 + "fault newdata\n",
          {},
@@ -292,7 +295,6 @@ std::vector<FaultCase> faultCases() {
          {"ISD_GetData"},
          10,
          2,
-         {},
          {3, 4}},
         {"SecondStationSilent",
          kIs900 + "fault newdata 2\n",
@@ -304,8 +306,7 @@ std::vector<FaultCase> faultCases() {
          {"ISD_GetData"},
          10,
          2,
-         {3},
-         {4}},
+         {3, 4}},
     };
 }
 

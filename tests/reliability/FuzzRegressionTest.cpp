@@ -3,12 +3,18 @@
 // sanitizers too.
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cmath>
 #include <cstdint>
+#include <cstring>
+#include <fstream>
 #include <ostream>
 #include <string>
+#include <vector>
 
 #include "driver/unitclient/IsdApi.h"
+#include "recording/FrameEncoder.h"
+#include "recording/RecordingFormat.h"
 #include "tests/support/SimulatorHandle.h"
 
 namespace {
@@ -86,6 +92,92 @@ TEST_P(FuzzRegressionScenario, IsRefusedOrRunsSoundly) {
 
 INSTANTIATE_TEST_SUITE_P(Inputs, FuzzRegressionScenario, testing::ValuesIn(kScenarioCases),
                          [](const testing::TestParamInfo<ScenarioCase>& info) {
+                             return std::string(info.param.name);
+                         });
+
+// fuzz_recording_reader: a recorded call whose record was kept with no bytes at all (the
+// reader accepts one) was replayed by handing memcpy the empty record's null data pointer.
+// The replay now leaves the caller's record as it is for such a call, and copies the bytes
+// there are of a record shorter than the caller's.
+struct ReplayRecordCase {
+    const char* name;
+    std::vector<unsigned char> recorded;  // the record of the recorded ISD_GetStationConfig
+};
+
+void PrintTo(const ReplayRecordCase& c, std::ostream* os) { *os << c.name; }
+
+const ReplayRecordCase kReplayRecordCases[] = {
+    {"EmptyRecord", {}},
+    {"ShortRecord", {1, 2, 3, 4}},
+};
+
+// A complete recording of one open unit (handle 1) whose one ISD_GetStationConfig of
+// station 1 returned 1 with the given record.
+std::vector<unsigned char> recordingWithStationRecord(const std::vector<unsigned char>& record) {
+    recording::Header header;
+    header.byteOrder = recording::machineByteOrder();
+    header.pointerBits = 32;
+    header.stationsPerBlock = isd::kMaxStations;
+    header.stationRecordSize = isd::kStationDataSize;
+    header.platform = "posix";
+    std::vector<unsigned char> entries;
+    uint64_t time = 1000;
+    auto add = [&](uint8_t kind, recording::RecordState state, int32_t result,
+                   const std::vector<int32_t>& arguments, const std::vector<unsigned char>& bytes) {
+        unsigned char head[recording::kEntryHeadSize + 4 * recording::kMaxArguments];
+        const std::size_t size =
+            recording::encodeEntryHead(head, kind, state, static_cast<uint32_t>(bytes.size()), time,
+                                       static_cast<int64_t>(time), result, arguments.data(),
+                                       static_cast<uint32_t>(arguments.size()));
+        entries.insert(entries.end(), head, head + size);
+        entries.insert(entries.end(), bytes.begin(), bytes.end());
+        time += 1000;
+    };
+    add(recording::kOpenTracker, recording::RecordState::none, 1, {0, 0, 0}, {});
+    add(recording::kGetStationConfig, recording::RecordState::bytes, 1, {1, 1, 0}, record);
+    add(static_cast<uint8_t>(recording::EntryKind::end), recording::RecordState::none, 0, {0, 0},
+        {});
+    std::vector<unsigned char> file = recording::encodeHeader(header);
+    EXPECT_TRUE(recording::encodeFrame(entries.data(), entries.size(), 3, file));
+    return file;
+}
+
+class FuzzRegressionReplay : public testing::TestWithParam<ReplayRecordCase> {
+protected:
+    void SetUp() override {
+        ASSERT_TRUE(simulator().isLoaded()) << simulator().error();
+        simulator().reset();
+    }
+    void TearDown() override { simulator().reset(); }
+};
+
+TEST_P(FuzzRegressionReplay, RecordOfFewerBytesLeavesTheRestOfTheCallersRecord) {
+    const ReplayRecordCase& c = GetParam();
+    const std::string path = std::string(TRACK_FUZZ_REGRESSION_WORK) + "/" + c.name + ".isdrec";
+    {
+        const std::vector<unsigned char> file = recordingWithStationRecord(c.recorded);
+        std::ofstream out(path, std::ios::binary | std::ios::trunc);
+        out.write(reinterpret_cast<const char*>(file.data()),
+                  static_cast<std::streamsize>(file.size()));
+        ASSERT_TRUE(out.good()) << path;
+    }
+    std::string error;
+    ASSERT_TRUE(simulator().loadScenario("replay " + path + "\n", &error)) << error;
+    const simtest::VendorEntryPoints& isd = simulator().vendor();
+    const int32_t handle = isd.openTracker(nullptr, 0, 0, 0);
+    ASSERT_EQ(handle, 1);
+
+    alignas(4) unsigned char record[isd::kStationConfigSize];
+    std::memset(record, 0xAB, sizeof record);
+    EXPECT_EQ(isd.getStationConfig(handle, record, 1, 0), 1);
+    std::vector<unsigned char> expected(sizeof record, 0xAB);
+    std::copy(c.recorded.begin(), c.recorded.end(), expected.begin());
+    EXPECT_EQ(std::vector<unsigned char>(record, record + sizeof record), expected);
+    EXPECT_EQ(isd.closeTracker(handle), 1);
+}
+
+INSTANTIATE_TEST_SUITE_P(Inputs, FuzzRegressionReplay, testing::ValuesIn(kReplayRecordCases),
+                         [](const testing::TestParamInfo<ReplayRecordCase>& info) {
                              return std::string(info.param.name);
                          });
 

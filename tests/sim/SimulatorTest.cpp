@@ -6,6 +6,7 @@
 #include <fstream>
 #include <functional>
 #include <sstream>
+#include <string>
 #include <vector>
 
 #include "tests/sim/SimFixture.h"
@@ -41,8 +42,8 @@ Block sampleBytes(const Block& block, int32_t s) {
 // --- Scenario text ---------------------------------------------------------------------
 
 struct ErrorCase {
-    const char* text;
-    const char* error;
+    std::string text;
+    std::string error;
 };
 
 TEST_F(SimTest, ScenarioErrorsNameTheLineAndKeepThePreviousScenario) {
@@ -63,6 +64,14 @@ TEST_F(SimTest, ScenarioErrorsNameTheLineAndKeepThePreviousScenario) {
          "line 1: \"fault hardwareinfo\" takes nothing or \"invalid\""},
         {"fault getstation\n", "line 1: \"fault getstation\" needs stations"},
         {"model 8\r\nfault melt\r\n", "line 2: unknown fault \"melt\""},
+        // Lines that are no text, and quoted words that would reach the terminal as they are.
+        {"type 1\n\x1b]0;owned\x07\n",
+         "line 2: the line holds the control character 0x1B; is this a text file?"},
+        {"pose 1 " + std::string(1100, '0') + "\n",
+         "line 1: the line has 1107 characters; a line may have at most 1024."},
+        {"mod\xC2\x9B"
+         "el\xFF 8\n",
+         "line 1: unknown keyword \"mod\\xC2\\x9Bel\\xFF\""},
     };
     ASSERT_TRUE(sim().loadScenario("model 9\n"));
     for (const ErrorCase& c : cases) {
@@ -131,6 +140,50 @@ TEST_F(SimTest, ScenarioFilesLoadAndAMissingFileIsNamed) {
     std::string error;
     EXPECT_FALSE(sim().loadScenarioFile("no-such-scenario.txt", &error));
     EXPECT_EQ(error, "no-such-scenario.txt: cannot read the file");
+}
+
+TEST_F(SimTest, ScenarioFilesAreReadWithinTheirBound) {
+    // A folder is no scenario (an empty one was run silently), and a file past the bound
+    // is refused after reading about the bound, not the whole file: /dev/zero never ends.
+    const std::string folder = std::string(TRACK_SIM_SCENARIO_DIR);
+    const std::string big = "scenario-past-the-bound.txt";
+    const std::size_t bound = 1024 * 1024;  // the bytes a scenario may have
+    const std::string line = "# a comment line of a scenario\n";
+    {
+        std::ofstream file(big, std::ios::binary);
+        for (std::size_t written = 0; written <= bound; written += line.size()) {
+            file << line;
+        }
+        file << "model 8\n";
+    }
+    // A NUL byte, which the text of the control interface cannot carry.
+    const std::string nul = "scenario-with-nul.txt";
+    std::ofstream(nul, std::ios::binary) << std::string("model 8\nstations 3\0\n", 20);
+    struct FileCase {
+        std::string path;
+        std::string error;
+    };
+    // The line the bound falls in.
+    const std::string boundLine = std::to_string(bound / line.size() + 1);
+    std::vector<FileCase> cases = {
+        {folder, folder + ": this is a folder, not a scenario or a recording"},
+        {big, big + ": line " + boundLine +
+                  ": the file goes on past 1048576 bytes; a scenario may have at most that"},
+        {nul, nul + ": line 2: the line holds the control character 0x00; is this a text file?"},
+    };
+    if (std::ifstream("/dev/zero")) {
+        cases.push_back({"/dev/zero",
+                         "/dev/zero: line 1: the line has 1048576 characters; a line may have at "
+                         "most 1024."});
+    }
+    for (const FileCase& c : cases) {
+        SCOPED_TRACE(c.path);
+        std::string error;
+        EXPECT_FALSE(sim().loadScenarioFile(c.path, &error));
+        EXPECT_EQ(error, c.error);
+    }
+    std::remove(big.c_str());
+    std::remove(nul.c_str());
 }
 
 // --- The default unit and the data stream --------------------------------------------------

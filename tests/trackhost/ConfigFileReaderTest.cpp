@@ -2,6 +2,8 @@
 // refuses, naming the line, what the table cannot hold or what is not a text line.
 #include <gtest/gtest.h>
 
+#include <filesystem>
+#include <regex>
 #include <sstream>
 #include <string>
 #include <vector>
@@ -187,11 +189,58 @@ TEST(ConfigFileReader, EndlessInputStopsAtTheFirstLineThatBreaksTheBounds) {
     }
 }
 
-TEST(ConfigFileReader, MissingFileIsRefused) {
-    const ConfigReadResult result = readConfigFile("no-such-dir/no-such-file.cfg");
-    EXPECT_FALSE(result.config);
-    EXPECT_EQ(result.errorLine, 0u);
-    EXPECT_EQ(result.error, "the file cannot be opened.");
+TEST(ConfigFileReader, FilesThatCannotBeReadAreRefused) {
+    // A folder, and a file that opens but whose read fails (/proc/self/mem at offset 0,
+    // Linux only): a reason, never an exception out of the reader.
+    struct UnreadableCase {
+        std::string path;
+        std::string error;
+    };
+    const std::string folder = std::filesystem::temp_directory_path().string();
+    std::vector<UnreadableCase> cases = {
+        {"no-such-dir/no-such-file.cfg", "the file cannot be opened."},
+        {folder, "this is a folder, not a configuration file."},
+    };
+    if (std::filesystem::exists("/proc/self/mem")) {
+        cases.push_back({"/proc/self/mem", "the file cannot be read (REASON)."});
+    }
+    for (const UnreadableCase& c : cases) {
+        SCOPED_TRACE(c.path);
+        ConfigReadResult result;
+        EXPECT_NO_THROW(result = readConfigFile(c.path));
+        EXPECT_FALSE(result.config);
+        EXPECT_EQ(result.errorLine, 0u);
+        // The system's reason is its own (Linux: "Input/output error").
+        EXPECT_EQ(std::regex_replace(result.error, std::regex("read \\(.+\\)"), "read (REASON)"),
+                  c.error);
+    }
+}
+
+TEST(ConfigFileReader, QuotedTextReachesTheTerminalEscaped) {
+    // Bytes that are no UTF-8, or the C1 control U+009B (which some terminals take as the
+    // start of an escape sequence), quoted in a refusal; well-formed text stays as it is.
+    struct QuotedCase {
+        const char* what;
+        std::string text;
+        std::string error;
+    };
+    const QuotedCase cases[] = {
+        {"keyword",
+         "dev\nsc\xFF\xC2\x9B"
+         "ale" +
+             argumentLine(kMaxConfigArgs + 1).substr(5),
+         "the option \"sc\\xFF\\xC2\\x9Bale\" has 65 arguments; an option may have at most 64."},
+        {"vector",
+         "dev\nvaluatorscale [1,\xFF\xC2\x9B"
+         "2J,Gr\xC3\xBC\xC3\x9F\n",
+         "the vector \"[1,\\xFF\\xC2\\x9B2J,Gr\xC3\xBC\xC3\x9F\" has no closing \"]\"."},
+    };
+    for (const QuotedCase& c : cases) {
+        SCOPED_TRACE(c.what);
+        const ConfigReadResult result = readText(c.text);
+        EXPECT_FALSE(result.config);
+        EXPECT_EQ(result.error, c.error);
+    }
 }
 
 }  // namespace

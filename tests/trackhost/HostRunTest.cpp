@@ -74,7 +74,7 @@ protected:
             file << configText;
         }
         options.configPath = configPath;
-        options.pluginPath = SCRIPTED_PLUGIN_PATH;
+        if (options.pluginPath.empty()) options.pluginPath = SCRIPTED_PLUGIN_PATH;
         options.printer.showDate = options.printer.showTime = options.printer.showThreadId = false;
         testing::internal::CaptureStdout();
         const int status = runHost(options);
@@ -213,7 +213,7 @@ TEST_F(HostRunTest, NamesTheStepThatFailed) {
              "\": No such file or directory.\n"},
         {"output is the configuration", "records 1 0",
          [&](HostOptions& o) { o.outputPath = configPath; }, exitUsage,
-         "trackhost: ERROR: --output " + configPath + " is the file \"" + configPath +
+         "trackhost: ERROR: --output " + configPath + " is the configuration \"" + configPath +
              "\" that trackhost reads; name another file for the records.\n"},
     };
     for (const FailureCase& c : cases) {
@@ -236,6 +236,96 @@ TEST_F(HostRunTest, NamesTheStepThatFailed) {
     std::string firstLine;
     std::getline(kept, firstLine);
     EXPECT_EQ(firstLine, "scripted");
+}
+
+TEST_F(HostRunTest, OutputAndRecordNeverNameAFileTheRunReadsOrLoads) {
+    // Each file the run reads or loads, by another spelling than the run's own where it
+    // can: the refusal goes by the file, not by its name. The plug-in is a copy, so that a
+    // fault here empties only the copy.
+    const std::string plugin = fileFor(".plugin");
+    std::filesystem::copy_file(SCRIPTED_PLUGIN_PATH, plugin);
+    const std::string scenario = fileFor(".scenario");
+    const std::string calibration = fileFor(".calib");
+    const std::string records = fileFor(".csv");
+    const std::string missingFolder = fileFor("-missing");
+    for (const std::string& path : {scenario, calibration, records}) {
+        std::ofstream(path, std::ios::binary) << "kept\n";
+    }
+    const auto otherSpelling = [&](const std::string& path) {
+        return (folder / "." / std::filesystem::path(path).filename()).string();
+    };
+    const std::string script = "scripted\nrecords 1 0\ncalib " + calibration + "\n";
+    struct GuardCase {
+        const char* what;
+        std::string output;  // --output, empty for none
+        std::string record;  // --record, empty for none
+        bool simulator;
+        std::string message;  // the ERROR line
+    };
+    const std::string outputKept = "; name another file for the records.\n";
+    const std::string recordKept = "; name another file for the recording.\n";
+    const GuardCase cases[] = {
+        {"output is the configuration", otherSpelling(configPath), "", false,
+         "--output " + otherSpelling(configPath) + " is the configuration \"" + configPath +
+             "\" that trackhost reads" + outputKept},
+        {"output is the plug-in", otherSpelling(plugin), "", false,
+         "--output " + otherSpelling(plugin) + " is the plug-in \"" + plugin +
+             "\" that trackhost loads" + outputKept},
+        {"output is the scenario", scenario, "", true,
+         "--output " + scenario + " is the scenario \"" + scenario + "\" that trackhost reads" +
+             outputKept},
+        {"output is a calibration library", otherSpelling(calibration), "", false,
+         "--output " + otherSpelling(calibration) + " is the calibration library of line 3 \"" +
+             calibration + "\" that trackhost loads" + outputKept},
+        {"record is the configuration", "", otherSpelling(configPath), false,
+         "--record " + otherSpelling(configPath) + " is the configuration \"" + configPath +
+             "\" that trackhost reads" + recordKept},
+        {"record is the plug-in", "", plugin, false,
+         "--record " + plugin + " is the plug-in \"" + plugin + "\" that trackhost loads" +
+             recordKept},
+        {"record is the scenario", "", otherSpelling(scenario), true,
+         "--record " + otherSpelling(scenario) + " is the scenario \"" + scenario +
+             "\" that trackhost reads" + recordKept},
+        {"record is the output", records, otherSpelling(records), false,
+         "--output and --record name the same file \"" + otherSpelling(records) +
+             "\"; the records and the recording each need a file of their own.\n"},
+        {"record is the output, neither there yet", fileFor(".new"), otherSpelling(fileFor(".new")),
+         false,
+         "--output and --record name the same file \"" + otherSpelling(fileFor(".new")) +
+             "\"; the records and the recording each need a file of their own.\n"},
+        {"record into a missing folder", fileFor(".new"), missingFolder + "/run.isdrec", false,
+         "the recording cannot be written to \"" + missingFolder +
+             "/run.isdrec\": No such file or directory.\n"},
+    };
+    for (const GuardCase& c : cases) {
+        SCOPED_TRACE(c.what);
+        options = HostOptions();
+        options.pluginPath = plugin;
+        options.cycles = 1;
+        options.format = RecordFormat::csv;
+        options.formatGiven = true;
+        options.outputPath = c.output;
+        options.recordPath = c.record;
+        options.simulator = c.simulator;
+        if (c.simulator) options.scenario = scenario;
+        const std::uintmax_t pluginSize = std::filesystem::file_size(plugin);
+        const RunResult result = run(script);
+        EXPECT_EQ(result.status, exitUsage);
+        EXPECT_EQ(result.output, "trackhost: ERROR: " + c.message);
+        // Nothing was emptied, nothing created.
+        EXPECT_EQ(std::filesystem::file_size(plugin), pluginSize);
+        for (const std::string& path : {scenario, calibration, records}) {
+            std::ifstream file(path, std::ios::binary);
+            std::string line;
+            std::getline(file, line);
+            EXPECT_EQ(line, "kept") << path;
+        }
+        std::ifstream config(configPath, std::ios::binary);
+        std::string firstLine;
+        std::getline(config, firstLine);
+        EXPECT_EQ(firstLine, "scripted");
+        EXPECT_FALSE(std::filesystem::exists(fileFor(".new")));
+    }
 }
 
 TEST_F(HostRunTest, AWriteFailureEndsTheRunWhenItHappens) {

@@ -1,0 +1,246 @@
+// The correction fits: exact recovery of the fields each kind can represent, refusal of the
+// sets that cannot carry a fit, and on a simulated distorted room the figures a survey is
+// judged by: the correction far below the alignment alone, and the leave-one-out RMS a fair
+// guess of the error at points the fit never saw.
+#include <gtest/gtest.h>
+
+#include <Eigen/Geometry>
+#include <cmath>
+#include <string>
+#include <vector>
+
+#include "SurveyRoom.h"
+#include "survey/CorrectionFit.h"
+#include "tests/support/AllocationCounter.h"
+
+namespace {
+
+using Eigen::Vector3d;
+using survey::CorrectionKind;
+using survey::CorrectionOptions;
+using surveytest::Points;
+using surveytest::SurveyRoom;
+
+// Positions of a 5 x 5 x 5 grid moved off its lattice, so no axis repeats a value.
+Points scatteredGrid() {
+    Points points = SurveyRoom::grid(5);
+    for (size_t i = 0; i < points.size(); ++i) {
+        points[i] +=
+            0.3 * Vector3d(std::sin(1.7 * i), std::sin(2.3 * i + 1), std::sin(3.1 * i + 2));
+    }
+    return points;
+}
+
+CorrectionOptions polynomial(int order) {
+    CorrectionOptions options;
+    options.order = order;
+    return options;
+}
+
+CorrectionOptions grid(int nodes = 12) {
+    CorrectionOptions options;
+    options.kind = CorrectionKind::Grid;
+    options.gridNodes = nodes;
+    return options;
+}
+
+Vector3d corrected(const survey::CorrectionField& field, const Vector3d& p) {
+    double position[3] = {p.x(), p.y(), p.z()};
+    field.correct(position);
+    return {position[0], position[1], position[2]};
+}
+
+// A displacement field that is a polynomial of total degree order: a sum of monomials of
+// the position with fixed coefficients, small beside the room.
+Vector3d polynomialField(const Vector3d& p, int order) {
+    const double x = p.x() / 5, y = p.y() / 4 - 1, z = p.z() / 5;
+    Vector3d d(0.01 + 0.02 * x - 0.01 * y, -0.02 + 0.015 * z, 0.005 * x + 0.01 * y * z);
+    d += Vector3d(0.03 * x * x, -0.02 * x * y, 0.01 * z * z);
+    if (order >= 3) d += Vector3d(0.01 * x * y * z, 0.02 * y * y * y, -0.015 * x * x * z);
+    if (order >= 4)
+        d += Vector3d(0.01 * x * x * y * y, -0.01 * z * z * z * x, 0.02 * y * y * y * y);
+    return d;
+}
+
+TEST(CorrectionFit, RecoversTheFieldsEachKindRepresentsExactly) {
+    struct ExactCase {
+        const char* name;
+        CorrectionOptions options;
+        int fieldOrder;  // 1: an affine field
+    };
+    const ExactCase cases[] = {
+        {"order 2 polynomial", polynomial(2), 2},
+        {"order 3 polynomial", polynomial(3), 3},
+        {"order 4 polynomial", polynomial(4), 4},
+        {"order 4 fits an order 2 field", polynomial(4), 2},
+        // Each local linear model is exact on an affine field, so is their blend and the
+        // grid's trilinear interpolation of it.
+        {"grid, affine field", grid(9), 1},
+    };
+    const Points measured = scatteredGrid();
+    for (const ExactCase& c : cases) {
+        SCOPED_TRACE(c.name);
+        const auto field = [&](const Vector3d& p) {
+            return c.fieldOrder == 1 ? Vector3d(0.01 + 0.02 * p.x() - 0.01 * p.y(),
+                                                -0.03 * p.z() + 0.005 * p.x(), 0.02 * p.y())
+                                     : polynomialField(p, c.fieldOrder);
+        };
+        Points target;
+        for (const Vector3d& p : measured) target.push_back(p + field(p));
+        const survey::CorrectionFit fit = survey::fitCorrection(measured, target, c.options);
+        ASSERT_TRUE(fit.good) << fit.problem;
+        EXPECT_EQ(fit.field.kind, c.options.kind);
+        // Inside the box, away from the survey's points.
+        for (const Vector3d& p : SurveyRoom::grid(4)) {
+            const Vector3d inside = 0.9 * p + Vector3d(0, 0.4, 0);
+            EXPECT_LT((corrected(fit.field, inside) - (inside + field(inside))).norm(), 1e-9)
+                << inside.transpose();
+        }
+    }
+}
+
+TEST(CorrectionFit, OutsideTheBoxTheNearestPointOfTheBoxIsCorrected) {
+    const Points measured = scatteredGrid();
+    Points target;
+    for (const Vector3d& p : measured) target.push_back(p + polynomialField(p, 2));
+    for (const CorrectionOptions& options : {polynomial(2), grid()}) {
+        SCOPED_TRACE(survey::describe(options));
+        const survey::CorrectionFit fit = survey::fitCorrection(measured, target, options);
+        ASSERT_TRUE(fit.good);
+        const Vector3d far(40, -30, 2);
+        const Vector3d nearest(fit.field.highFeet[0], fit.field.lowFeet[1], 2);
+        const Vector3d shift = corrected(fit.field, nearest) - nearest;
+        EXPECT_LT((corrected(fit.field, far) - (far + shift)).norm(), 1e-12);
+        // A position that is not a number is left alone.
+        const Vector3d nan(std::nan(""), 1, 1);
+        EXPECT_TRUE(std::isnan(corrected(fit.field, nan).x()));
+        EXPECT_EQ(corrected(fit.field, nan).y(), 1.0);
+    }
+}
+
+TEST(CorrectionFit, RefusesSetsThatCannotCarryTheFit) {
+    const Points grid3 = SurveyRoom::grid(3);
+    Points floor;
+    const Points scattered = scatteredGrid();
+    const Points few(scattered.begin(), scattered.begin() + 3);
+    for (const Vector3d& p : scattered) floor.emplace_back(p.x(), 0, p.z());
+    struct RefusalCase {
+        const char* name;
+        Points points;
+        CorrectionOptions options;
+        std::string problem;
+    };
+    const RefusalCase cases[] = {
+        {"order 4 from 27 points", grid3, polynomial(4),
+         "a polynomial of order 4 has 35 terms and needs at least as many points, 27 given: "
+         "add points or use a lower order."},
+        {"order 3 from three levels an axis", grid3, polynomial(3),
+         "the points do not determine a polynomial of order 3 (they take too few distinct "
+         "values along an axis): use a lower order, the grid fit, or points at more places "
+         "along each axis."},
+        // The same grid seen through a turned, distorted unit no longer repeats its values
+        // exactly, but the cubic terms still hardly differ over it: fitted, they would
+        // swing between the points where no leave-one-out figure looks.
+        {"order 3 from three levels seen through the distortion", SurveyRoom().measureAll(grid3, 1),
+         polynomial(3),
+         "the points do not determine a polynomial of order 3 (they take too few distinct "
+         "values along an axis): use a lower order, the grid fit, or points at more places "
+         "along each axis."},
+        {"order 4 from four levels an axis", SurveyRoom::grid(4), polynomial(4),
+         "the points do not determine a polynomial of order 4 (they take too few distinct "
+         "values along an axis): use a lower order, the grid fit, or points at more places "
+         "along each axis."},
+        {"a flat set", floor, polynomial(2),
+         "the measured positions have no extent along the unit's y axis: a correction field "
+         "needs points spread in all three directions."},
+        {"a flat set, grid", floor, grid(),
+         "the measured positions have no extent along the unit's y axis: a correction field "
+         "needs points spread in all three directions."},
+        {"order 5", grid3, polynomial(5), "a polynomial correction has an order of 2 to 4, not 5."},
+        {"order 1", grid3, polynomial(1), "a polynomial correction has an order of 2 to 4, not 1."},
+        {"one node an axis", grid3, grid(1),
+         "a grid correction has 2 to 64 nodes an axis, at least 1 neighbour and a positive "
+         "power."},
+        {"grid from 3 points", few, grid(), "the local fit needs at least 4 points, 3 given."},
+        {"no points", {}, polynomial(2), "a correction field needs points; none given."},
+    };
+    for (const RefusalCase& c : cases) {
+        SCOPED_TRACE(c.name);
+        const survey::CorrectionFit fit = survey::fitCorrection(c.points, c.points, c.options);
+        EXPECT_FALSE(fit.good);
+        EXPECT_EQ(fit.problem, c.problem);
+    }
+    // The order 2 polynomial is determined by a 3 x 3 x 3 grid.
+    EXPECT_TRUE(survey::fitCorrection(grid3, grid3, polynomial(2)).good);
+}
+
+TEST(CorrectionFit, OnADistortedRoomTheCorrectionBeatsAlignmentAndLeaveOneOutPredictsTheTestGrid) {
+    const SurveyRoom room;
+    const Points surveyHost = SurveyRoom::grid(3);
+    const Points surveyMeasured = room.measureAll(surveyHost, 1000);
+    // The test grid lies inside the surveyed room, never seen by the fits.
+    Points testHost;
+    for (const Vector3d& p : SurveyRoom::grid(5))
+        testHost.push_back(0.96 * p + Vector3d(0, 0.16, 0));
+    const Points testMeasured = room.measureAll(testHost, 5000);
+
+    const survey::ErrorFigures aligned = survey::errorsAfterAlignment(surveyMeasured, surveyHost);
+    for (const CorrectionOptions& options : {polynomial(2), grid()}) {
+        SCOPED_TRACE(survey::describe(options));
+        const survey::AlignedCorrection fit =
+            survey::fitAlignedCorrection(surveyMeasured, surveyHost, {}, options);
+        ASSERT_TRUE(fit.good()) << fit.correction.problem;
+        double sum = 0;
+        for (size_t i = 0; i < testHost.size(); ++i) {
+            sum += (fit.toHost(testMeasured[i]) - testHost[i]).squaredNorm();
+        }
+        const double testRms = std::sqrt(sum / double(testHost.size()));
+        const survey::ErrorFigures figures =
+            survey::errorsAfterCorrection(surveyMeasured, surveyHost, {}, options);
+        ASSERT_TRUE(figures.leaveOneOutKnown);
+        std::cout << survey::describe(options) << ": aligned RMS " << aligned.rmsFeet * 12
+                  << " in, corrected at the points " << figures.rmsFeet * 12
+                  << " in, leave-one-out " << figures.leaveOneOutRmsFeet * 12 << " in, test grid "
+                  << testRms * 12 << " in\n";
+        if (options.kind == CorrectionKind::Polynomial) {
+            // The distortion is quadratic in the true position; seen from the measured one
+            // it is not quite, which leaves a few hundredths of an inch beside the noise. At
+            // least ten times below the alignment alone, and the leave-one-out RMS within a
+            // factor of 2 of the test grid's.
+            EXPECT_LT(testRms, aligned.rmsFeet / 10);
+            EXPECT_LT(figures.leaveOneOutRmsFeet, 2 * testRms);
+            EXPECT_GT(figures.leaveOneOutRmsFeet, testRms / 2);
+        } else {
+            // Between 27 points 5 ft apart the local fit does less, and its leave-one-out
+            // RMS, which extrapolates at the 26 points on the box's faces, errs on the safe
+            // side: never below half the test grid's.
+            EXPECT_LT(testRms, aligned.rmsFeet / 3);
+            EXPECT_GT(figures.leaveOneOutRmsFeet, testRms / 2);
+        }
+        // The figures at the points are those of the fit of all points.
+        for (size_t i = 0; i < surveyHost.size(); ++i) {
+            EXPECT_NEAR(figures.lengthFeet[i],
+                        (fit.toHost(surveyMeasured[i]) - surveyHost[i]).norm(), 1e-12);
+        }
+    }
+}
+
+TEST(CorrectionFit, CorrectingAPositionAllocatesNothing) {
+    const Points measured = scatteredGrid();
+    Points target;
+    for (const Vector3d& p : measured) target.push_back(p + polynomialField(p, 3));
+    for (const CorrectionOptions& options : {polynomial(4), grid()}) {
+        SCOPED_TRACE(survey::describe(options));
+        const survey::CorrectionFit fit = survey::fitCorrection(measured, target, options);
+        ASSERT_TRUE(fit.good);
+        double position[3] = {1, 2, 3};
+        testhost::startCountingAllocations();
+        for (int i = 0; i < 100; ++i) {
+            position[0] = -6 + 0.12 * i;
+            fit.field.correct(position);
+        }
+        EXPECT_EQ(testhost::stopCountingAllocations(), 0u);
+    }
+}
+
+}  // namespace
