@@ -276,10 +276,14 @@ async function viewChecks() {
     const litShot = path.join(options.artefacts, `view-${options.name}-button.png`);
     if (lit) await page.screenshot({ path: litShot });
     check(lit, "button 1 of controller 1 lights while pressed");
-    const wandLight = await page.evaluate(() => {
+    // The wand's lights follow each controller record as it arrives: compared with the
+    // record of the same moment.
+    const wandLight = await eventually(() => page.evaluate(() => {
+      const record = window.trackView.run.controllers.get(1).record;
       const wand = window.trackView.run.trackers.get(3).object.wand;
-      return wand ? wand.buttons.slice(0, 2).map((b) => b.material.color.getHexString()) : null;
-    });
+      if (!record || !record.buttons.includes(1) || record.buttons.includes(2)) return null;
+      return wand ? wand.buttons.slice(0, 2).map((b) => b.material.color.getHexString()) : ["no wand"];
+    }), 3000);
     check(wandLight && wandLight[0] !== wandLight[1],
       `on the wand drawn on tracker 3 too, button 1 lit and button 2 dark (${wandLight})`);
     const dark = await eventually(() => page.$$eval(button, (b) => !b[0].classList.contains("on")), 3000);
