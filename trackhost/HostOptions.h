@@ -5,7 +5,7 @@
 #include <string>
 
 #include "trackhost/PrinterSettings.h"
-#include "trackhost/RecordWriter.h"
+#include "trackhost/RecordFormats.h"
 #include "trackhost/view/ViewSettings.h"
 
 struct HostOptions {

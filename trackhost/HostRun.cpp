@@ -425,8 +425,8 @@ bool HostRun::outputsLeaveInputsAlone(const std::vector<UsedFile>& used) const {
 bool HostRun::openRecords() {
     std::string problem;
     if (options.outputPath.empty()) {
-        // csv and jsonl are for files and programs: standard output keeps the records alone.
-        const bool separate = format == RecordFormat::csv || format == RecordFormat::jsonl;
+        // Formats for files and programs keep the records alone on standard output.
+        const bool separate = recordFormatRow(format).messagesToStandardError;
         if (!records.openStandardOutput(separate, problem)) {
             error(problem);
             return false;
