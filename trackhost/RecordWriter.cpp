@@ -33,9 +33,8 @@ std::vector<float> valuators(const ConData& data) {
 // Numbers of the pressed buttons among the record's buttonCount, in order.
 std::vector<uint32_t> pressedButtons(const ConData& data) {
     std::vector<uint32_t> pressed;
-    const uint32_t count = std::min(counted(data.buttonCount), data.buttonBytes * 8);
-    for (uint32_t n = 1; n <= count; ++n) {
-        if ((data.buttons[(n - 1) / 8] >> ((n - 1) % 8)) & 1u) pressed.push_back(n);
+    for (uint32_t n = 1; n <= kMaxButtons; ++n) {
+        if (isButtonPressed(data, n)) pressed.push_back(n);
     }
     return pressed;
 }
@@ -88,6 +87,11 @@ void writeSeparated(std::ostream& out, char separator, const std::vector<std::st
 }
 
 }  // namespace
+
+bool isButtonPressed(const ConData& data, uint32_t n) {
+    const uint32_t count = std::min(counted(data.buttonCount), data.buttonBytes * 8);
+    return n >= 1 && n <= count && ((data.buttons[(n - 1) / 8] >> ((n - 1) % 8)) & 1u) != 0;
+}
 
 std::string recordLine(RecordFormat format, uint64_t cycle, uint32_t record, const TraData& data) {
     return lineOf(format, [&](RecordWriter& writer) { writer.writeTracker(cycle, record, data); });

@@ -12,6 +12,9 @@
 #include "frame/TraData.h"
 #include "trackhost/RecordFormats.h"
 
+// Whether button n (1 to 32) of the record is pressed; false beyond its buttonCount.
+bool isButtonPressed(const ConData& data, uint32_t n);
+
 // One record as a single line of format, without its line end (the live view draws table
 // lines, the browser's view sends jsonl lines).
 std::string recordLine(RecordFormat format, uint64_t cycle, uint32_t record, const TraData& data);
