@@ -367,8 +367,7 @@ bool HostRun::startView(const std::string& device) {
         return false;
     }
     info("view: open " + view->url() + " in a browser; it draws the host's " + options.view.up +
-         " axis up" + (options.view.upGiven ? "" : " (choose another with --view-up AXIS)") +
-         ".");
+         " axis up" + (options.view.upGiven ? "" : " (choose another with --view-up AXIS)") + ".");
     if (!view->messagesProblem().empty()) warning(view->messagesProblem() + ".");
     if (view->facesNetwork()) warning(view->networkWarning());
     return true;

@@ -31,12 +31,9 @@ TEST(LastSecondRates, CountsOnlyTheLastSecond) {
         double secondRate;
     };
     const Step steps[] = {
-        {0, 0, 0, 0, 0},
-        {250000, 25, 0, 100, 0},
-        {1000000, 100, 0, 100, 0},
-        {2000000, 200, 0, 100, 0},
-        {2250000, 200, 10, 80, 8},      // from the count of 1 s: over 1.25 s
-        {3000000, 200, 40, 0, 40},      // from 2 s: 0 more for tracker 1
+        {0, 0, 0, 0, 0},           {250000, 25, 0, 100, 0},   {1000000, 100, 0, 100, 0},
+        {2000000, 200, 0, 100, 0}, {2250000, 200, 10, 80, 8},  // from the count of 1 s: over 1.25 s
+        {3000000, 200, 40, 0, 40},                             // from 2 s: 0 more for tracker 1
         {3250000, 200, 50, 0, 40},
     };
     for (const Step& step : steps) {

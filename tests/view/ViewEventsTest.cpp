@@ -100,7 +100,7 @@ TEST(ViewEvents, RunStatesAndTheFailedStep) {
     snapshot->state = ViewBoard::RunState::ended;
     snapshot->failedStep = "init";
     EXPECT_NE(runEvent(*snapshot).find("\"state\":\"ended\",\"cycles\":0,\"seconds\":0.000,"
-                                      "\"trackers\":0,\"controllers\":0,\"failedStep\":\"init\"}"),
+                                       "\"trackers\":0,\"controllers\":0,\"failedStep\":\"init\"}"),
               std::string::npos)
         << runEvent(*snapshot);
 }
@@ -112,10 +112,11 @@ TEST(ViewEvents, EventIdsResumeOnlyTheirOwnRun) {
         uint64_t messages;
     };
     const Case cases[] = {
-        {"5f0c.17", true, 17}, {"5f0c.0", true, 0},   {"5f0d.17", false, 0},
-        {"5f0c", false, 0},    {"5f0c.", false, 0},   {"5f0c.1x", false, 0},
-        {"", false, 0},        {"5f0c.17.2", false, 0}, {"5f0c5.3", false, 0},
-        {"5f0c.99999999999999999999", false, 0},
+        {"5f0c.17", true, 17}, {"5f0c.0", true, 0},
+        {"5f0d.17", false, 0}, {"5f0c", false, 0},
+        {"5f0c.", false, 0},   {"5f0c.1x", false, 0},
+        {"", false, 0},        {"5f0c.17.2", false, 0},
+        {"5f0c5.3", false, 0}, {"5f0c.99999999999999999999", false, 0},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.id);

@@ -101,7 +101,7 @@ TEST(ViewOptions, UpAxisAndHostNames) {
         const char* expected;  // nullptr: refused
     };
     const Case cases[] = {
-        {"+y", "+y"}, {"-z", "-z"}, {"x", "+x"}, {"+X", "+x"}, {"-Y", "-y"},
+        {"+y", "+y"},  {"-z", "-z"},    {"x", "+x"},     {"+X", "+x"},     {"-Y", "-y"},
         {"", nullptr}, {"+w", nullptr}, {"y+", nullptr}, {"++y", nullptr}, {"up", nullptr},
     };
     for (const Case& c : cases) {
@@ -121,9 +121,8 @@ TEST(ViewOptions, UpAxisAndHostNames) {
     EXPECT_EQ(plain.options.view.up, "+y");
     EXPECT_FALSE(plain.options.view.upGiven);
 
-    const CommandLine hosts =
-        parse({"--view", "0.0.0.0:8090", "--view-host", "lab-pc", "--view-host", "lab-pc.example",
-               "a.cfg"});
+    const CommandLine hosts = parse({"--view", "0.0.0.0:8090", "--view-host", "lab-pc",
+                                     "--view-host", "lab-pc.example", "a.cfg"});
     ASSERT_EQ(hosts.error, "");
     EXPECT_EQ(hosts.options.view.hosts, (std::vector<std::string>{"lab-pc", "lab-pc.example"}));
     for (const char* bad : {"a/b", "a b", "evil:80", ""}) {

@@ -77,14 +77,22 @@ TEST(ViewRoute, HostNamesOfALocalView) {
         bool accepted;
     };
     const Case cases[] = {
-        {"127.0.0.1:8090", true},       {"127.0.0.1", true},
-        {"localhost:8090", true},       {"localhost", true},
-        {"LocalHost:8090", true},       {"[::1]:8090", true},
-        {"[::1]", true},                {"evil.example", false},
-        {"evil.example:8090", false},   {"127.0.0.1:8091", false},
-        {"", false},                    {"127.0.0.1.evil:8090", false},
-        {"127.0.0.2:8090", false},      {"10.0.0.5:8090", false},
-        {"127.0.0.1:", false},          {":8090", false},
+        {"127.0.0.1:8090", true},
+        {"127.0.0.1", true},
+        {"localhost:8090", true},
+        {"localhost", true},
+        {"LocalHost:8090", true},
+        {"[::1]:8090", true},
+        {"[::1]", true},
+        {"evil.example", false},
+        {"evil.example:8090", false},
+        {"127.0.0.1:8091", false},
+        {"", false},
+        {"127.0.0.1.evil:8090", false},
+        {"127.0.0.2:8090", false},
+        {"10.0.0.5:8090", false},
+        {"127.0.0.1:", false},
+        {":8090", false},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.host);

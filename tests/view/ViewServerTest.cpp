@@ -153,7 +153,8 @@ TEST_F(ViewServerTest, ReadOnly) {
          {"POST /events HTTP/1.1\r\nHost: 127.0.0.1\r\nContent-Length: 5\r\n\r\nhello",
           "GET / HTTP/1.1\r\nHost: 127.0.0.1\r\nContent-Length: 5\r\n\r\nhello",
           "GET / HTTP/1.1\r\nHost: 127.0.0.1\r\nContent-Length: 100000000\r\n\r\n",
-          "GET / HTTP/1.1\r\nHost: 127.0.0.1\r\nTransfer-Encoding: chunked\r\n\r\n5\r\nhello\r\n"}) {
+          "GET / HTTP/1.1\r\nHost: 127.0.0.1\r\nTransfer-Encoding: "
+          "chunked\r\n\r\n5\r\nhello\r\n"}) {
         SCOPED_TRACE(request);
         Client client(server->port());
         client.send(request);

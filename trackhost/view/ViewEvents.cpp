@@ -96,8 +96,7 @@ std::string runEvent(const ViewBoard::Snapshot& snapshot) {
            "\",\"cycles\":" + std::to_string(snapshot.cycles) +
            ",\"seconds\":" + number("%.3f", snapshot.seconds) +
            ",\"trackers\":" + std::to_string(snapshot.trackerCount) +
-           ",\"controllers\":" + std::to_string(snapshot.controllerCount) +
-           ",\"failedStep\":" +
+           ",\"controllers\":" + std::to_string(snapshot.controllerCount) + ",\"failedStep\":" +
            (snapshot.failedStep != nullptr ? jsonString(snapshot.failedStep) : "null") + "}";
 }
 

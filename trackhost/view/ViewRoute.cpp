@@ -112,10 +112,8 @@ RoutePolicy viewHostPolicy(const std::string& address, uint16_t port,
     policy.names = {"127.0.0.1", "localhost", "[::1]"};
     const auto add = [&policy](const std::string& name) {
         if (name.empty()) return;
-        const std::string lower = lowerCased(name.find(':') != std::string::npos &&
-                                                     name.front() != '['
-                                                 ? "[" + name + "]"
-                                                 : name);
+        const std::string lower = lowerCased(
+            name.find(':') != std::string::npos && name.front() != '[' ? "[" + name + "]" : name);
         for (const std::string& known : policy.names) {
             if (known == lower) return;
         }

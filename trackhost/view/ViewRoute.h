@@ -26,9 +26,9 @@ struct Route {
 // rebinding). A numeric address cannot be rebound, so a view on every address of the machine
 // answers to any of them.
 struct RoutePolicy {
-    std::vector<std::string> names;   // lower case, an IPv6 address in brackets
-    bool anyNumericAddress = false;   // any IPv4 address or bracketed IPv6 address
-    uint16_t port = 0;                // the bound port
+    std::vector<std::string> names;  // lower case, an IPv6 address in brackets
+    bool anyNumericAddress = false;  // any IPv4 address or bracketed IPv6 address
+    uint16_t port = 0;               // the bound port
 };
 
 // The policy of a view bound to address (as the user gave it) and port: the loopback names

@@ -269,9 +269,9 @@ private:
         }
         if (nextMessage < server.firstMessage) nextMessage = server.firstMessage;
         for (; nextMessage < server.nextMessage; ++nextMessage) {
-            appendEvent(out,
-                        messageEvent(nextMessage, server.messages[nextMessage - server.firstMessage]),
-                        eventId(server.runId, nextMessage + 1));
+            appendEvent(
+                out, messageEvent(nextMessage, server.messages[nextMessage - server.firstMessage]),
+                eventId(server.runId, nextMessage + 1));
         }
         lastSequence = now.sequence;
     }

@@ -91,8 +91,8 @@ bool parseViewUp(const std::string& text, ViewSettings& settings) {
     std::string axis = text;
     if (axis.size() == 1) axis = "+" + axis;
     if (axis.size() != 2 || (axis[0] != '+' && axis[0] != '-')) return false;
-    const char name = axis[1] >= 'A' && axis[1] <= 'Z' ? static_cast<char>(axis[1] - 'A' + 'a')
-                                                       : axis[1];
+    const char name =
+        axis[1] >= 'A' && axis[1] <= 'Z' ? static_cast<char>(axis[1] - 'A' + 'a') : axis[1];
     if (name != 'x' && name != 'y' && name != 'z') return false;
     settings.up = std::string(1, axis[0]) + name;
     settings.upGiven = true;

@@ -12,14 +12,14 @@ struct ViewSettings {
 
     bool enabled = false;  // --view was given
     std::string address = defaultAddress;
-    bool addressGiven = false;    // the user named an address: the view may face the network
-    uint16_t port = defaultPort;  // 0: any free port (tests)
-    bool roomGiven = false;       // --view-room was given
-    double roomWidth = 0;         // feet, along x
-    double roomHeight = 0;        // feet, along y (up)
-    double roomDepth = 0;         // feet, along z
-    std::string up = "+y";        // the host frame's axis that points up: +x, -x, ... -z
-    bool upGiven = false;         // --view-up was given
+    bool addressGiven = false;       // the user named an address: the view may face the network
+    uint16_t port = defaultPort;     // 0: any free port (tests)
+    bool roomGiven = false;          // --view-room was given
+    double roomWidth = 0;            // feet, along x
+    double roomHeight = 0;           // feet, along y (up)
+    double roomDepth = 0;            // feet, along z
+    std::string up = "+y";           // the host frame's axis that points up: +x, -x, ... -z
+    bool upGiven = false;            // --view-up was given
     std::vector<std::string> hosts;  // --view-host: more names the view answers to
 };
 
