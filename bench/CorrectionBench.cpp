@@ -24,15 +24,19 @@ using EvaluateFunction = int32_t(TRACK_CDECL*)(void*, float*);
 using ExitFunction = int32_t(TRACK_CDECL*)(void*);
 }
 
-// The fit of a 5 x 5 x 5 survey of a 10 x 8 x 10 ft room under a smooth distortion.
+// The fit of a 5 x 5 x 5 survey of a 10 x 8 x 10 ft room whose unit's distortion grows with
+// the square of the distance, to about 6 inches at the room's edges.
 survey::CorrectionFit fitOf(const survey::CorrectionOptions& options) {
     std::vector<Eigen::Vector3d> measured;
     std::vector<Eigen::Vector3d> target;
     for (int i = 0; i < 125; ++i) {
         const Eigen::Vector3d p(-5 + 2.5 * (i % 5), 2 * ((i / 5) % 5), -5 + 2.5 * (i / 25));
-        measured.push_back(p +
-                           0.05 * Eigen::Vector3d(std::sin(i), std::cos(2 * i), std::sin(3 * i)));
-        target.push_back(p + 0.01 * Eigen::Vector3d(p.x() * p.y(), p.z() * p.z(), p.x()) / 8);
+        const Eigen::Vector3d v = p / 8;
+        const Eigen::Vector3d distortion(v.x() * v.x() + 0.5 * v.y() * v.z(),
+                                         0.8 * v.x() * v.z() - 0.3 * v.y() * v.y(),
+                                         0.6 * v.z() * v.z() + 0.4 * v.x() * v.y());
+        target.push_back(p + 0.05 * Eigen::Vector3d(std::sin(i), std::cos(2 * i), std::sin(3 * i)));
+        measured.push_back(target.back() + 0.5 * distortion);
     }
     return survey::fitCorrection(measured, target, options);
 }

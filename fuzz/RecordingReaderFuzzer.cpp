@@ -38,8 +38,10 @@ std::vector<unsigned char> sealed(const uint8_t* data, size_t size) {
     return file;
 }
 
-void replay(const recording::Recording& read) {
-    const auto recording = isdsim::ReplayRecording::make(read);
+void replay(const std::vector<unsigned char>& file) {
+    std::string error;
+    const auto recording = isdsim::ReplayRecording::fromBytes(file, true, error);
+    if (!recording) return;
     alignas(4) unsigned char block[isd::kDataBlockSize];
     alignas(4) unsigned char record[isd::kHardwareInfoSize];
     for (size_t unit = 0; unit < recording->units().size() && unit < 4; ++unit) {
@@ -85,6 +87,6 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
             fail("a data block of another size", entry.record.size());
         }
     }
-    replay(read);
+    replay(file);
     return 0;
 }

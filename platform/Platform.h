@@ -103,11 +103,24 @@ std::string modulePathOf(const void* address);
 // Full path of a library loaded by loadLibrary; empty when unknown.
 std::string libraryPath(LibraryHandle library);
 
+// The path at which the system's search order finds the library of this bare name, without
+// loading it (glibc cannot unload every library, and one left loaded would satisfy every
+// later load of its name); empty when none is found. POSIX follows LD_LIBRARY_PATH, then
+// the folders of /etc/ld.so.conf and the system's own; Windows, which unloads a library
+// freed, asks its loader.
+std::string findLibraryInSearchOrder(const char* name);
+
 // The process's environment variable (Win32: the process's own block, which every module
 // shares whatever its run-time); false when it is not set.
 bool environmentVariable(const char* name, std::string& value);
 // Sets the variable for this process and the modules it loads later; false on failure.
 bool setEnvironmentVariable(const char* name, const char* value);
+
+// --- Files -------------------------------------------------------------------------------
+// A new file at path, opened for binary writing, created only when no file of that name
+// exists (never replacing one, also when another process creates it at the same moment).
+// Null on failure, with exists set when the name was taken and error the system's reason.
+std::FILE* createNewFile(const std::string& path, bool& exists, std::string& error);
 
 // --- Host side ---------------------------------------------------------------------------
 // What a host (the bench host, the tests) needs beside the plug-in's own calls.

@@ -26,6 +26,7 @@ bool EntryQueue::push(const unsigned char* head, std::size_t headSize, const voi
     copyIn(end, head, headSize);
     if (bodySize > 0) copyIn(end + headSize, static_cast<const unsigned char*>(body), bodySize);
     writePosition.store(end + headSize + bodySize, std::memory_order_release);
+    pushedCount.fetch_add(1, std::memory_order_relaxed);
     return true;
 }
 

@@ -29,6 +29,8 @@ public:
     void drain(std::vector<unsigned char>& out);
 
     uint64_t dropped() const { return droppedCount.load(std::memory_order_relaxed); }
+    // Entries taken in so far.
+    uint64_t pushed() const { return pushedCount.load(std::memory_order_relaxed); }
 
 private:
     void copyIn(uint64_t at, const unsigned char* bytes, std::size_t size);
@@ -38,6 +40,7 @@ private:
     std::atomic<uint64_t> readPosition{0};   // total bytes the writer has taken
     std::atomic<uint64_t> writePosition{0};  // total bytes published by the producers
     std::atomic<uint64_t> droppedCount{0};
+    std::atomic<uint64_t> pushedCount{0};
 };
 
 }  // namespace recorder

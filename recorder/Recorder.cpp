@@ -1,6 +1,8 @@
 #include "recorder/Recorder.h"
 
-#include <iostream>
+#include <cstdio>
+#include <filesystem>
+#include <system_error>
 #include <thread>
 
 #include "driver/unitclient/EntryPointLookup.h"
@@ -13,16 +15,10 @@ namespace {
 // Its address lies in this module, whose path names the folder of the configuration.
 const char moduleMarker = 0;
 
-void report(const std::string& line) { std::cerr << "isense recorder: " << line << std::endl; }
-
-// A later session of the same process writes beside the first: NAME-2.EXT, NAME-3.EXT, ...
-std::string numbered(const std::string& path, int session) {
-    if (session <= 1) return path;
-    const std::size_t slash = path.find_last_of("/\\");
-    const std::size_t dot = path.rfind('.');
-    const std::size_t cut =
-        dot != std::string::npos && (slash == std::string::npos || dot > slash) ? dot : path.size();
-    return path.substr(0, cut) + "-" + std::to_string(session) + path.substr(cut);
+std::string fileSizeText(const std::string& path) {
+    std::error_code failure;
+    const std::uintmax_t size = std::filesystem::file_size(path, failure);
+    return failure ? std::string("an unknown number of") : std::to_string(size);
 }
 
 }  // namespace
@@ -47,8 +43,9 @@ bool Recorder::loadLibrary(std::string& error) {
         settingsRead = true;
         const std::string self = platform::modulePathOf(&moduleMarker);
         loadRecorderSettings(self, settings, settingsError);
+        log.setPath(settings.logPath);
     }
-    if (!settingsError.empty()) {
+    if (settings.libraryPath.empty()) {
         error = settingsError;
         return false;
     }
@@ -59,11 +56,26 @@ bool Recorder::loadLibrary(std::string& error) {
         return false;
     }
     // Under its plain name, or decorated as a stdcall export without a definition file.
+    void* found[recording::kCallKinds] = {};
     for (int slot = 0; slot < recording::kCallKinds; ++slot) {
-        const isd::FoundEntryPoint found =
+        found[slot] =
             isd::findEntryPoint(&platform::findSymbol, library, isd::kEntryPointNames[slot],
-                                isd::kEntryPointArgumentBytes[slot]);
-        entries[slot].store(found.address, std::memory_order_release);
+                                isd::kEntryPointArgumentBytes[slot])
+                .address;
+    }
+    // A library that resolves to this module (on Windows "isense.dll" gives the recorder
+    // already loaded) would have each call forwarded to itself without end.
+    const std::string self = platform::modulePathOf(&moduleMarker);
+    if (found[recording::kOpenTracker] != nullptr &&
+        platform::modulePathOf(found[recording::kOpenTracker]) == self) {
+        platform::freeLibrary(library);
+        library = nullptr;
+        error = "the library " + settings.libraryPath + " is the recorder itself (" + self +
+                "), not the vendor's; name the vendor's library, renamed (docs/recording.md)";
+        return false;
+    }
+    for (int slot = 0; slot < recording::kCallKinds; ++slot) {
+        entries[slot].store(found[slot], std::memory_order_release);
     }
     return true;
 }
@@ -72,29 +84,57 @@ bool Recorder::prepareOpen() {
     std::lock_guard<std::mutex> guard(mutex);
     std::string error;
     if (!loadLibrary(error)) {
-        report(error);
+        log.line(error + "; the open fails, as there is no vendor library to forward it to");
         return false;
     }
     if (session) return true;
-    const int64_t now = platform::wallClockMicroseconds();
-    const std::string path =
-        numbered(expandOutputPattern(settings.outputPattern, now / 1000000), sessionsStarted + 1);
-    std::unique_ptr<RecordingSink> sink(FileSink::create(path, error));
-    if (!sink) {
-        report(error);
+    std::string why = settingsError;
+    if (why.empty() && startSession(why)) return true;
+    if (settings.refuseOnFailure) {
+        log.line("nothing is being recorded: " + why + "; the open fails (onfailure refuse)");
         return false;
     }
+    log.line("NOTHING IS BEING RECORDED: " + why + "; the calls go to " + settings.libraryPath +
+             " unchanged");
+    return true;
+}
+
+bool Recorder::startSession(std::string& why) {
+    const int64_t now = platform::wallClockMicroseconds();
+    const std::string path = expandOutputPattern(settings.outputPattern, now / 1000000);
+    std::string written;
+    std::unique_ptr<RecordingSink> sink(FileSink::create(path, written, why));
+    if (!sink) return false;
     SessionSettings sessionSettings;
     sessionSettings.libraryPath = settings.libraryPath;
     sessionSettings.sizeLimitBytes = settings.limitBytes;
-    session = RecordingSession::start(sessionSettings, std::move(sink), error);
+    sessionSettings.openPart = [this, written](uint32_t part, std::string& name,
+                                               std::string& error) {
+        std::string next;
+        std::unique_ptr<RecordingSink> made(
+            FileSink::create(partPath(written, static_cast<int>(part)), next, error));
+        if (made) {
+            const std::size_t slash = next.find_last_of("/\\");
+            name = slash == std::string::npos ? next : next.substr(slash + 1);
+            std::lock_guard<std::mutex> partGuard(partMutex);
+            partFile = next;
+        }
+        return made;
+    };
+    sessionSettings.tell = [this](const std::string& line) { log.line(line); };
+    session = RecordingSession::start(sessionSettings, std::move(sink), why);
     if (!session) {
-        report(path + ": " + error);
+        why = written + ": " + why;
+        std::remove(written.c_str());
         return false;
     }
-    ++sessionsStarted;
-    sessionPath = path;
+    sessionPath = written;
+    {
+        std::lock_guard<std::mutex> partGuard(partMutex);
+        partFile = written;
+    }
     active.store(session.get());
+    log.line("recording into " + written + ", in front of " + settings.libraryPath);
     return true;
 }
 
@@ -114,18 +154,37 @@ void Recorder::endSession() {
     active.store(nullptr);
     while (inFlight.load() != 0) std::this_thread::yield();
     const SessionSummary summary = session->finish();
+    // A writer left behind in a write holds the session until the write returns.
     session.reset();
-    std::string line = sessionPath + ": " + std::to_string(summary.entries) + " calls recorded, " +
-                       std::to_string(summary.bytes) + " bytes";
+    std::string last;
+    {
+        std::lock_guard<std::mutex> partGuard(partMutex);
+        last = partFile;
+    }
+    std::string line = sessionPath + ": " + std::to_string(summary.entries) + " calls recorded";
+    if (summary.parts > 1) {
+        line += " in " + std::to_string(summary.parts) + " parts, the last " + last + " of " +
+                fileSizeText(last) + " bytes";
+    } else {
+        line += ", " + fileSizeText(sessionPath) + " bytes";
+    }
     if (summary.dropped > 0) {
         line += "; " + std::to_string(summary.dropped) +
                 " calls dropped because the writer fell behind";
     }
-    if (summary.overLimit > 0) {
+    if (summary.overLimit > 0 && !summary.writeFailed) {
         line += "; " + std::to_string(summary.overLimit) + " calls left out at the size limit";
     }
-    if (summary.writeFailed) line += "; writing the file failed";
-    report(line);
+    if (summary.writeFailed) {
+        line += "; writing the file failed: the last " + std::to_string(summary.overLimit) +
+                " calls are not in it, and trackhost --salvage replays what it holds";
+    }
+    if (summary.closeTimedOut) {
+        line += "; the disk did not answer at the close: " + std::to_string(summary.lostAtClose) +
+                " calls are not in the file, which ends without its end entry, and trackhost "
+                "--salvage replays what it holds";
+    }
+    log.line(line);
 }
 
 void Recorder::note(int slot, int32_t result, const int32_t* arguments, uint32_t argumentCount,

@@ -3,9 +3,12 @@
 // recording session that runs from an open to the close that leaves no tracker open.
 //
 // Every call is forwarded unchanged and returns what the real library returned; recording
-// it only copies the call into the session's queue. A configuration or library that cannot
-// be used makes ISD_OpenTracker return 0 after one line on standard error, so that the
-// device reports that no unit was found.
+// it only copies the call into the session's queue. The recorder never takes the unit
+// away: when the recording cannot start (a folder that cannot be made, a file that cannot
+// be written, a configuration line it cannot read) the open is forwarded all the same and
+// the log and standard error say loudly that nothing is being recorded, unless the
+// configuration says "onfailure refuse". Only a vendor library that cannot be loaded, or
+// that is the recorder itself, makes ISD_OpenTracker return 0, after one line.
 #pragma once
 
 #include <atomic>
@@ -18,6 +21,7 @@
 #include "platform/LibraryCall.h"
 #include "platform/Platform.h"
 #include "recorder/RecorderConfig.h"
+#include "recorder/RecorderLog.h"
 #include "recorder/RecordingSession.h"
 #include "recording/RecordingFormat.h"
 
@@ -44,6 +48,7 @@ public:
 private:
     Recorder() = default;
     bool loadLibrary(std::string& error);  // with the lock held
+    bool startSession(std::string& why);   // with the lock held; false with why set
     void endSession();                     // with the lock held
 
     std::mutex mutex;
@@ -52,11 +57,13 @@ private:
     RecorderSettings settings;
     platform::LibraryHandle library = nullptr;
     std::atomic<void*> entries[recording::kCallKinds] = {};
-    std::unique_ptr<RecordingSession> session;
+    RecorderLog log;
+    std::shared_ptr<RecordingSession> session;
     std::atomic<RecordingSession*> active{nullptr};
     std::atomic<int32_t> inFlight{0};  // note() calls that may use the session
-    int sessionsStarted = 0;
-    std::string sessionPath;
+    std::string sessionPath;           // the first part's file
+    std::mutex partMutex;              // the writer thread opens the parts
+    std::string partFile;              // the part written last, under partMutex
 };
 
 // Calls the real entry point of slot, of pointer type Fn, with args; 0 when it is missing.

@@ -14,11 +14,12 @@ public:
     virtual bool write(const unsigned char* bytes, std::size_t size) = 0;
 };
 
-// A new file at path (an existing one is replaced); null with error set when it cannot be
-// created.
+// A new file: never one that exists. The missing folders of its path are made first; when
+// the name is taken, a number goes before its extension (NAME-2.EXT, NAME-3.EXT, ...).
 class FileSink : public RecordingSink {
 public:
-    static FileSink* create(const std::string& path, std::string& error);
+    // Null with error set when no file can be created; written is the file's path.
+    static FileSink* create(const std::string& path, std::string& written, std::string& error);
     ~FileSink() override;
     bool write(const unsigned char* bytes, std::size_t size) override;
 
@@ -26,5 +27,10 @@ private:
     explicit FileSink(void* file) : file(file) {}
     void* file;  // the C library's FILE
 };
+
+// path with number put before its extension: NAME-2.EXT; path itself for 1 and below.
+std::string numberedPath(const std::string& path, int number);
+// path with its part number put before its extension: NAME.part2.EXT.
+std::string partPath(const std::string& path, int part);
 
 }  // namespace recorder

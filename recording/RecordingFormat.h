@@ -53,8 +53,10 @@ enum Call : uint8_t {
 
 // The kinds of the recorder's own notes.
 enum class EntryKind : uint8_t {
-    dropped = 64,  // arguments: total dropped so far (low word, high word)
-    end = 65,      // the last entry of a complete recording; arguments as dropped
+    dropped = 64,   // arguments: total dropped so far (low word, high word)
+    end = 65,       // the last entry of a complete recording; arguments as dropped
+    nextPart = 66,  // the recording goes on in another file: arguments its part number (low
+                    // word, high word), record its file name, in the same folder
 };
 
 // Whether the call's record pointer was given and what the entry holds of it.

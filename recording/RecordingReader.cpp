@@ -2,9 +2,11 @@
 
 #include <zlib.h>
 
+#include <algorithm>
 #include <cstring>
+#include <filesystem>
 #include <fstream>
-#include <iterator>
+#include <system_error>
 
 #include "driver/unitclient/IsdApi.h"
 
@@ -12,55 +14,301 @@ namespace recording {
 
 namespace {
 
+// Bytes read at a time while looking for the next frame's magic after damage.
+constexpr std::size_t kResyncChunk = 64u << 10;
+
 bool validKind(uint8_t kind) {
     return kind < kCallKinds || kind == static_cast<uint8_t>(EntryKind::dropped) ||
-           kind == static_cast<uint8_t>(EntryKind::end);
+           kind == static_cast<uint8_t>(EntryKind::end) ||
+           kind == static_cast<uint8_t>(EntryKind::nextPart);
 }
 
-class Parser {
+bool isEnd(const EntryView& entry) { return entry.kind == static_cast<uint8_t>(EntryKind::end); }
+
+uint64_t droppedOf(const EntryView& note) {
+    return uint64_t{static_cast<uint32_t>(note.arguments[0])} |
+           uint64_t{static_cast<uint32_t>(note.arguments[1])} << 32;
+}
+
+class FileSource : public RecordingSource {
 public:
-    Parser(const unsigned char* data, std::size_t size, Recording& out, ReadProblem& problem)
-        : data(data), size(size), out(out), problem(problem) {}
-
-    // Refuses at offset; false, so that callers can return fail(...).
-    bool fail(uint64_t offset, std::string what) {
-        problem.offset = offset;
-        problem.what = std::move(what);
-        return false;
+    FileSource(const std::string& path, uint64_t size)
+        : file(path, std::ios::in | std::ios::binary), bytes(size) {}
+    bool good() const { return static_cast<bool>(file); }
+    uint64_t size() const override { return bytes; }
+    bool read(uint64_t offset, unsigned char* out, std::size_t length) override {
+        if (offset > bytes || length > bytes - offset) return false;
+        file.clear();
+        file.seekg(static_cast<std::streamoff>(offset));
+        file.read(reinterpret_cast<char*>(out), static_cast<std::streamsize>(length));
+        return static_cast<std::size_t>(file.gcount()) == length;
     }
-
-    bool header(std::size_t& end);
-    bool frames(std::size_t start);
 
 private:
-    bool entries(const unsigned char* bytes, std::size_t length, uint32_t count,
-                 std::size_t frameOffset);
-
-    const unsigned char* data;
-    std::size_t size;
-    Recording& out;
-    ReadProblem& problem;
+    std::ifstream file;
+    uint64_t bytes;
 };
 
-bool Parser::header(std::size_t& end) {
-    if (!looksLikeRecording(data, size)) {
-        return fail(0, "not a recording (it does not begin with the recording's magic bytes)");
+class MemorySource : public RecordingSource {
+public:
+    MemorySource(const unsigned char* data, std::size_t size) : data(data), bytes(size) {}
+    uint64_t size() const override { return bytes; }
+    bool read(uint64_t offset, unsigned char* out, std::size_t length) override {
+        if (offset > bytes || length > bytes - offset) return false;
+        if (length > 0) std::memcpy(out, data + offset, length);
+        return true;
     }
-    if (size < 16) return fail(size, "the header is cut short");
-    Header& h = out.header;
-    h.version = getU32(data + 8);
+
+private:
+    const unsigned char* data;
+    std::size_t bytes;
+};
+
+bool fail(ReadProblem& problem, uint64_t offset, std::string what) {
+    problem.offset = offset;
+    problem.what = std::move(what);
+    return false;
+}
+
+// Decodes the entry at bytes[at, length) into view and moves at past it; false with what set.
+bool decodeEntry(const unsigned char* bytes, std::size_t length, std::size_t& at, EntryView& view,
+                 std::string& what) {
+    if (length - at < kEntryHeadSize) {
+        what = "it is cut short";
+        return false;
+    }
+    const unsigned char* head = bytes + at;
+    view.kind = head[0];
+    const uint8_t argumentCount = head[1];
+    const uint8_t state = head[2];
+    const uint32_t recordSize = getU32(head + 4);
+    if (!validKind(view.kind)) {
+        what = "unknown kind " + std::to_string(view.kind);
+        return false;
+    }
+    if (argumentCount > kMaxArguments || state > 2 || head[3] != 0 || recordSize > kMaxRecordSize ||
+        (state != static_cast<uint8_t>(RecordState::bytes) && recordSize != 0)) {
+        what = "its head is corrupt";
+        return false;
+    }
+    const std::size_t entrySize = kEntryHeadSize + 4u * argumentCount + recordSize;
+    if (length - at < entrySize) {
+        what = "it is cut short";
+        return false;
+    }
+    view.recordState = static_cast<RecordState>(state);
+    view.monotonicMicroseconds = getU64(head + 8);
+    view.wallMicroseconds = static_cast<int64_t>(getU64(head + 16));
+    view.result = static_cast<int32_t>(getU32(head + 24));
+    view.argumentCount = argumentCount;
+    for (uint8_t i = 0; i < argumentCount; ++i) {
+        view.arguments[i] = static_cast<int32_t>(getU32(head + kEntryHeadSize + 4u * i));
+    }
+    view.record = head + kEntryHeadSize + 4u * argumentCount;
+    view.recordSize = recordSize;
+    if (view.kind == kGetData && view.recordState == RecordState::bytes &&
+        recordSize != isd::kDataBlockSize) {
+        what = "a data block of " + std::to_string(recordSize) +
+               " bytes, but this build reads blocks of " + std::to_string(isd::kDataBlockSize) +
+               " (" + std::to_string(isd::kMaxStations) + " stations)";
+        return false;
+    }
+    if (view.isNote() && argumentCount != 2) {
+        what = "its head is corrupt";
+        return false;
+    }
+    at += entrySize;
+    return true;
+}
+
+// Checks the decompressed entries of the frame at offset before anyone sees them: whole
+// entries, count of them, nothing after the last and nothing after the recording's end.
+bool checkEntries(const std::vector<unsigned char>& plain, uint32_t count, uint64_t offset,
+                  bool& ended, ReadProblem& problem) {
+    std::size_t at = 0;
+    EntryView view;
+    std::string what;
+    for (uint32_t n = 0; n < count; ++n) {
+        if (ended) what = "it follows the recording's end";
+        if (ended || !decodeEntry(plain.data(), plain.size(), at, view, what)) {
+            return fail(problem, offset,
+                        "entry " + std::to_string(n + 1) + " of the frame: " + what);
+        }
+        if (isEnd(view)) ended = true;
+    }
+    if (at != plain.size())
+        return fail(problem, offset, "the frame holds bytes after its last entry");
+    return true;
+}
+
+// Reads and checks the frame at offset: its head, its declared sizes against their bounds
+// (before anything is allocated), its CRC, its decompression and its entries. ended: the
+// end entry was read before it (and is set when it holds the end).
+bool readCheckedFrame(RecordingSource& source, uint64_t offset, FrameRef& frame,
+                      std::vector<unsigned char>& compressed, std::vector<unsigned char>& plain,
+                      bool& ended, ReadProblem& problem) {
+    const uint64_t remaining = source.size() - offset;
+    unsigned char head[kFrameHeadSize];
+    if (remaining < kFrameHeadSize) {
+        return fail(problem, offset,
+                    "the frame head is cut short (" + std::to_string(remaining) + " of " +
+                        std::to_string(kFrameHeadSize) + " bytes)");
+    }
+    if (!source.read(offset, head, kFrameHeadSize)) {
+        return fail(problem, offset, "the file cannot be read here");
+    }
+    if (std::memcmp(head, kFrameMagic, sizeof kFrameMagic) != 0) {
+        return fail(problem, offset, "no frame begins here (the file is corrupt)");
+    }
+    if (ended) return fail(problem, offset, "there are frames after the recording's end");
+    frame.offset = offset;
+    frame.compressedSize = getU32(head + 4);
+    frame.plainSize = getU32(head + 8);
+    frame.count = getU32(head + 12);
+    if (frame.plainSize > kMaxFrameEntryBytes) {
+        return fail(problem, offset + 8,
+                    "the frame's size " + std::to_string(frame.plainSize) + " is impossible");
+    }
+    if (frame.compressedSize > remaining - kFrameHeadSize) {
+        return fail(problem, offset,
+                    "the frame is cut short (" + std::to_string(remaining - kFrameHeadSize) +
+                        " of " + std::to_string(frame.compressedSize) + " bytes)");
+    }
+    if (uint64_t{frame.plainSize} > uint64_t{frame.compressedSize} * kMaxExpansion) {
+        return fail(problem, offset + 8,
+                    "the frame claims " + std::to_string(frame.plainSize) + " bytes from " +
+                        std::to_string(frame.compressedSize) +
+                        " compressed, more than zlib gives (the frame is corrupt)");
+    }
+    if (frame.count > frame.plainSize / kEntryHeadSize) {
+        return fail(problem, offset + 12,
+                    "the frame's entry count " + std::to_string(frame.count) +
+                        " does not fit its size " + std::to_string(frame.plainSize));
+    }
+    compressed.resize(frame.compressedSize);
+    if (!source.read(offset + kFrameHeadSize, compressed.data(), compressed.size())) {
+        return fail(problem, offset, "the file cannot be read here");
+    }
+    if (static_cast<uint32_t>(crc32(0L, compressed.data(), frame.compressedSize)) !=
+        getU32(head + 16)) {
+        return fail(problem, offset, "the frame is corrupt (its CRC does not match)");
+    }
+    plain.resize(frame.plainSize);
+    uLongf plainLength = frame.plainSize;
+    // A zero-length buffer still needs a valid address for zlib.
+    unsigned char none = 0;
+    if (uncompress(plain.empty() ? &none : plain.data(), &plainLength, compressed.data(),
+                   frame.compressedSize) != Z_OK ||
+        plainLength != frame.plainSize) {
+        return fail(problem, offset, "the frame is corrupt (it does not decompress to its size)");
+    }
+    return checkEntries(plain, frame.count, offset, ended, problem);
+}
+
+// After damage at offset: the next offset where a whole frame reads back, or the file's size
+// when there is none.
+uint64_t nextGoodFrame(RecordingSource& source, uint64_t offset, bool ended,
+                       std::vector<unsigned char>& compressed, std::vector<unsigned char>& plain) {
+    std::vector<unsigned char> chunk;
+    const uint64_t size = source.size();
+    for (uint64_t at = offset + 1; at + kFrameHeadSize <= size;) {
+        const std::size_t length =
+            static_cast<std::size_t>(std::min<uint64_t>(kResyncChunk, size - at));
+        chunk.resize(length);
+        if (!source.read(at, chunk.data(), length)) return size;
+        for (std::size_t i = 0; i + sizeof kFrameMagic <= length; ++i) {
+            if (std::memcmp(chunk.data() + i, kFrameMagic, sizeof kFrameMagic) != 0) continue;
+            FrameRef frame;
+            ReadProblem ignored;
+            bool endedCopy = ended;
+            if (readCheckedFrame(source, at + i, frame, compressed, plain, endedCopy, ignored)) {
+                return at + i;
+            }
+        }
+        // The magic may straddle two chunks.
+        at += length > sizeof kFrameMagic ? length - (sizeof kFrameMagic - 1) : length;
+    }
+    return size;
+}
+
+class Collector : public EntryVisitor {
+public:
+    explicit Collector(Recording& out) : out(out) {}
+    void entry(uint32_t, const EntryView& entry) override {
+        if (!entry.isNote()) out.entries.push_back(copyEntry(entry));
+    }
+
+private:
+    Recording& out;
+};
+
+}  // namespace
+
+std::unique_ptr<RecordingSource> openRecordingSource(const std::string& path, std::string& error) {
+    std::error_code failure;
+    const std::filesystem::path where(path);
+    if (std::filesystem::is_directory(where, failure)) {
+        error = path + ": cannot read the file (it is a folder)";
+        return nullptr;
+    }
+    const std::uintmax_t size = std::filesystem::file_size(where, failure);
+    if (failure) {
+        error = path + ": cannot read the file";
+        return nullptr;
+    }
+    auto source = std::make_unique<FileSource>(path, static_cast<uint64_t>(size));
+    if (!source->good()) {
+        error = path + ": cannot read the file";
+        return nullptr;
+    }
+    return source;
+}
+
+std::unique_ptr<RecordingSource> memoryRecordingSource(const unsigned char* data,
+                                                       std::size_t size) {
+    return std::make_unique<MemorySource>(data, size);
+}
+
+Entry copyEntry(const EntryView& view) {
+    Entry entry;
+    entry.kind = view.kind;
+    entry.recordState = view.recordState;
+    entry.monotonicMicroseconds = view.monotonicMicroseconds;
+    entry.wallMicroseconds = view.wallMicroseconds;
+    entry.result = view.result;
+    entry.arguments.assign(view.arguments, view.arguments + view.argumentCount);
+    entry.record.assign(view.record, view.record + view.recordSize);
+    return entry;
+}
+
+bool readHeader(RecordingSource& source, Header& h, uint64_t& headerSize, ReadProblem& problem) {
+    const uint64_t size = source.size();
+    unsigned char fixed[kHeaderFixedSize];
+    const std::size_t first = static_cast<std::size_t>(std::min<uint64_t>(size, sizeof fixed));
+    if (size == 0) return fail(problem, 0, "not a recording (the file is empty)");
+    if (!source.read(0, fixed, first)) return fail(problem, 0, "the file cannot be read");
+    if (!looksLikeRecording(fixed, first)) {
+        return fail(problem, 0,
+                    "not a recording (it does not begin with the recording's magic bytes)");
+    }
+    if (first < 16) return fail(problem, size, "the header is cut short");
+    h.version = getU32(fixed + 8);
     if (h.version != kFormatVersion) {
-        return fail(8, "format version " + std::to_string(h.version) +
-                           ", but this build reads version " + std::to_string(kFormatVersion));
+        return fail(problem, 8,
+                    "format version " + std::to_string(h.version) +
+                        ", but this build reads version " + std::to_string(kFormatVersion));
     }
-    const uint32_t headerSize = getU32(data + 12);
-    if (headerSize < kHeaderFixedSize + 4 || headerSize > kHeaderFixedSize + 4 + 2 * 65535u) {
-        return fail(12, "the header size " + std::to_string(headerSize) + " is impossible");
+    const uint32_t declared = getU32(fixed + 12);
+    if (declared < kHeaderFixedSize + 4 || declared > kHeaderFixedSize + 4 + 2 * 65535u) {
+        return fail(problem, 12, "the header size " + std::to_string(declared) + " is impossible");
     }
-    if (headerSize > size) return fail(size, "the header is cut short");
-    const uint32_t crc = static_cast<uint32_t>(crc32(0L, data, headerSize - 4));
-    if (crc != getU32(data + headerSize - 4)) {
-        return fail(headerSize - 4, "the header is corrupt (its CRC does not match)");
+    if (declared > size) return fail(problem, size, "the header is cut short");
+    std::vector<unsigned char> bytes(declared);
+    if (!source.read(0, bytes.data(), declared)) return fail(problem, 0, "the file cannot be read");
+    const unsigned char* data = bytes.data();
+    const uint32_t crc = static_cast<uint32_t>(crc32(0L, data, declared - 4));
+    if (crc != getU32(data + declared - 4)) {
+        return fail(problem, declared - 4, "the header is corrupt (its CRC does not match)");
     }
     h.byteOrder = data[16];
     h.pointerBits = data[17];
@@ -70,133 +318,119 @@ bool Parser::header(std::size_t& end) {
     h.startMonotonicMicroseconds = getU64(data + 32);
     const uint16_t platformLength = getU16(data + 40);
     const uint16_t pathLength = getU16(data + 42);
-    if (kHeaderFixedSize + platformLength + pathLength + 4u != headerSize) {
-        return fail(40, "the header's text lengths do not match its size");
+    if (kHeaderFixedSize + platformLength + pathLength + 4u != declared) {
+        return fail(problem, 40, "the header's text lengths do not match its size");
     }
     if (h.byteOrder != 1 && h.byteOrder != 2) {
-        return fail(16, "the byte order " + std::to_string(h.byteOrder) + " is unknown");
+        return fail(problem, 16, "the byte order " + std::to_string(h.byteOrder) + " is unknown");
     }
     if (h.byteOrder != machineByteOrder()) {
-        return fail(16, "recorded on a machine of the other byte order");
+        return fail(problem, 16, "recorded on a machine of the other byte order");
     }
     if (h.stationsPerBlock != isd::kMaxStations || h.stationRecordSize != isd::kStationDataSize) {
-        return fail(18, "the recording is for " + std::to_string(h.stationsPerBlock) +
-                            " stations of " + std::to_string(h.stationRecordSize) +
-                            " bytes a data block, but this build reads " +
-                            std::to_string(isd::kMaxStations) + " of " +
-                            std::to_string(isd::kStationDataSize));
+        return fail(
+            problem, 18,
+            "the recording is for " + std::to_string(h.stationsPerBlock) + " stations of " +
+                std::to_string(h.stationRecordSize) + " bytes a data block, but this build reads " +
+                std::to_string(isd::kMaxStations) + " of " + std::to_string(isd::kStationDataSize));
     }
     const char* texts = reinterpret_cast<const char*>(data + kHeaderFixedSize);
     h.platform.assign(texts, platformLength);
     h.libraryPath.assign(texts + platformLength, pathLength);
-    end = headerSize;
+    headerSize = declared;
     return true;
 }
 
-bool Parser::frames(std::size_t at) {
+bool scanRecording(RecordingSource& source, EntryVisitor& visitor, ScanSummary& summary,
+                   ReadProblem& problem, const ReadOptions& options) {
+    summary = ScanSummary();
+    problem = ReadProblem();
+    summary.fileSize = source.size();
+    uint64_t at = 0;
+    if (!readHeader(source, summary.header, at, problem)) return false;
+    summary.readUpTo = at;
+    std::vector<unsigned char> compressed;
     std::vector<unsigned char> plain;
-    while (at < size) {
-        if (out.complete) return fail(at, "there are frames after the recording's end");
-        const std::size_t remaining = size - at;
-        if (remaining < kFrameHeadSize) {
-            return fail(at, "the frame head is cut short (" + std::to_string(remaining) + " of " +
-                                std::to_string(kFrameHeadSize) + " bytes)");
-        }
-        const unsigned char* head = data + at;
-        if (std::memcmp(head, kFrameMagic, sizeof kFrameMagic) != 0) {
-            return fail(at, "no frame begins here (the file is corrupt)");
-        }
-        const uint32_t compressedSize = getU32(head + 4);
-        const uint32_t plainSize = getU32(head + 8);
-        const uint32_t count = getU32(head + 12);
-        if (plainSize > kMaxFrameEntryBytes) {
-            return fail(at + 8, "the frame's size " + std::to_string(plainSize) + " is impossible");
-        }
-        if (compressedSize > remaining - kFrameHeadSize) {
-            return fail(at, "the frame is cut short (" +
-                                std::to_string(remaining - kFrameHeadSize) + " of " +
-                                std::to_string(compressedSize) + " bytes)");
-        }
-        const unsigned char* compressed = head + kFrameHeadSize;
-        if (static_cast<uint32_t>(crc32(0L, compressed, compressedSize)) != getU32(head + 16)) {
-            return fail(at, "the frame is corrupt (its CRC does not match)");
-        }
-        plain.resize(plainSize);
-        uLongf plainLength = plainSize;
-        if (uncompress(plain.data(), &plainLength, compressed, compressedSize) != Z_OK ||
-            plainLength != plainSize) {
-            return fail(at, "the frame is corrupt (it does not decompress to its size)");
-        }
-        if (!entries(plain.data(), plainSize, count, at)) return false;
-        at += kFrameHeadSize + compressedSize;
-    }
-    if (!out.complete) {
-        return fail(size,
-                    "the recording ends without its end entry (cut short: the recording "
-                    "host may have stopped before its last close)");
-    }
-    return true;
-}
-
-bool Parser::entries(const unsigned char* bytes, std::size_t length, uint32_t count,
-                     std::size_t frameOffset) {
-    std::size_t at = 0;
-    for (uint32_t n = 0; n < count; ++n) {
-        // Refuses entry n of the frame; the text is only built on a refusal.
-        const auto refuse = [&](const std::string& what) {
-            return fail(frameOffset, "entry " + std::to_string(n + 1) + " of the frame: " + what);
-        };
-        if (out.complete) return refuse("it follows the recording's end");
-        if (length - at < kEntryHeadSize) return refuse("it is cut short");
-        const unsigned char* head = bytes + at;
-        Entry entry;
-        entry.kind = head[0];
-        const uint8_t argumentCount = head[1];
-        const uint8_t state = head[2];
-        const uint32_t recordSize = getU32(head + 4);
-        if (!validKind(entry.kind)) {
-            return refuse("unknown kind " + std::to_string(entry.kind));
-        }
-        if (argumentCount > kMaxArguments || state > 2 || head[3] != 0 ||
-            recordSize > kMaxRecordSize ||
-            (state != static_cast<uint8_t>(RecordState::bytes) && recordSize != 0)) {
-            return refuse("its head is corrupt");
-        }
-        const std::size_t entrySize = kEntryHeadSize + 4u * argumentCount + recordSize;
-        if (length - at < entrySize) return refuse("it is cut short");
-        entry.recordState = static_cast<RecordState>(state);
-        entry.monotonicMicroseconds = getU64(head + 8);
-        entry.wallMicroseconds = static_cast<int64_t>(getU64(head + 16));
-        entry.result = static_cast<int32_t>(getU32(head + 24));
-        entry.arguments.resize(argumentCount);
-        for (uint8_t i = 0; i < argumentCount; ++i) {
-            entry.arguments[i] = static_cast<int32_t>(getU32(head + kEntryHeadSize + 4u * i));
-        }
-        const unsigned char* record = head + kEntryHeadSize + 4u * argumentCount;
-        entry.record.assign(record, record + recordSize);
-        if (entry.kind == kGetData && entry.recordState == RecordState::bytes &&
-            recordSize != isd::kDataBlockSize) {
-            return refuse("a data block of " + std::to_string(recordSize) +
-                          " bytes, but this build reads blocks of " +
-                          std::to_string(isd::kDataBlockSize) + " (" +
-                          std::to_string(isd::kMaxStations) + " stations)");
-        }
-        at += entrySize;
-        if (entry.kind == static_cast<uint8_t>(EntryKind::dropped) ||
-            entry.kind == static_cast<uint8_t>(EntryKind::end)) {
-            if (argumentCount != 2) return refuse("its head is corrupt");
-            out.dropped = uint64_t{static_cast<uint32_t>(entry.arguments[0])} |
-                          uint64_t{static_cast<uint32_t>(entry.arguments[1])} << 32;
-            if (entry.kind == static_cast<uint8_t>(EntryKind::end)) out.complete = true;
+    bool ended = false;
+    const auto passOver = [&](const ReadProblem& found) {
+        summary.damage.push_back(found);
+        if (problem.what.empty()) problem = found;
+    };
+    while (at < summary.fileSize) {
+        FrameRef frame;
+        ReadProblem found;
+        bool endedNow = ended;
+        if (!readCheckedFrame(source, at, frame, compressed, plain, endedNow, found)) {
+            if (!options.salvage) {
+                problem = found;
+                return false;
+            }
+            passOver(found);
+            // Nothing after the end is kept, and a frame whose head lies is passed over to
+            // the next frame that reads back whole.
+            if (ended) break;
+            at = nextGoodFrame(source, at, ended, compressed, plain);
             continue;
         }
-        out.entries.push_back(std::move(entry));
+        ended = endedNow;
+        visitor.frame(static_cast<std::size_t>(summary.frames), frame);
+        std::size_t offset = 0;
+        EntryView view;
+        std::string what;
+        for (uint32_t n = 0; n < frame.count; ++n) {
+            decodeEntry(plain.data(), plain.size(), offset, view, what);  // checked above
+            if (view.kind == static_cast<uint8_t>(EntryKind::nextPart)) {
+                summary.nextPart.assign(reinterpret_cast<const char*>(view.record),
+                                        view.recordSize);
+            } else if (view.isNote()) {
+                summary.dropped = droppedOf(view);
+                if (isEnd(view)) summary.complete = true;
+            } else {
+                ++summary.calls;
+            }
+            visitor.entry(n, view);
+        }
+        ++summary.frames;
+        at += kFrameHeadSize + frame.compressedSize;
+        summary.readUpTo = at;
     }
-    if (at != length) return fail(frameOffset, "the frame holds bytes after its last entry");
+    if (!summary.complete) {
+        ReadProblem found;
+        fail(found, summary.fileSize,
+             "the recording ends without its end entry (cut short: the recording host may "
+             "have stopped before its last close)");
+        if (!options.salvage) {
+            problem = found;
+            return false;
+        }
+        passOver(found);
+    }
     return true;
 }
 
-}  // namespace
+bool readFrame(RecordingSource& source, const FrameRef& frame, std::vector<unsigned char>& plain,
+               ReadProblem& problem) {
+    std::vector<unsigned char> compressed;
+    FrameRef read;
+    bool ended = false;
+    if (!readCheckedFrame(source, frame.offset, read, compressed, plain, ended, problem)) {
+        return false;
+    }
+    if (read.compressedSize != frame.compressedSize || read.count != frame.count) {
+        return fail(problem, frame.offset, "the frame changed since the file was read");
+    }
+    return true;
+}
+
+void visitEntries(const std::vector<unsigned char>& plain, uint32_t count, EntryVisitor& visitor) {
+    std::size_t at = 0;
+    EntryView view;
+    std::string what;
+    for (uint32_t n = 0; n < count; ++n) {
+        if (!decodeEntry(plain.data(), plain.size(), at, view, what)) return;
+        visitor.entry(n, view);
+    }
+}
 
 bool looksLikeRecording(const unsigned char* data, std::size_t size) {
     return size >= sizeof kFileMagic && std::memcmp(data, kFileMagic, sizeof kFileMagic) == 0;
@@ -205,13 +439,14 @@ bool looksLikeRecording(const unsigned char* data, std::size_t size) {
 bool parseRecording(const unsigned char* data, std::size_t size, Recording& out,
                     ReadProblem& problem, const ReadOptions& options) {
     out = Recording();
-    problem = ReadProblem();
-    Parser parser(data, size, out, problem);
-    std::size_t framesStart = 0;
-    if (!parser.header(framesStart)) return false;
-    if (parser.frames(framesStart)) return true;
-    // Only the frames' part can be salvaged: a header that is refused leaves nothing.
-    return options.salvage;
+    const std::unique_ptr<RecordingSource> source = memoryRecordingSource(data, size);
+    Collector collector(out);
+    ScanSummary summary;
+    const bool accepted = scanRecording(*source, collector, summary, problem, options);
+    out.header = summary.header;
+    out.complete = summary.complete;
+    out.dropped = summary.dropped;
+    return accepted;
 }
 
 std::string problemMessage(const std::string& path, const ReadProblem& problem) {
@@ -221,15 +456,16 @@ std::string problemMessage(const std::string& path, const ReadProblem& problem) 
 bool readRecordingFile(const std::string& path, Recording& out, std::string& message,
                        const ReadOptions& options) {
     message.clear();
-    std::ifstream file(path, std::ios::in | std::ios::binary);
-    if (!file) {
-        message = path + ": cannot read the file";
-        return false;
-    }
-    const std::vector<unsigned char> bytes((std::istreambuf_iterator<char>(file)),
-                                           std::istreambuf_iterator<char>());
+    out = Recording();
+    const std::unique_ptr<RecordingSource> source = openRecordingSource(path, message);
+    if (!source) return false;
+    Collector collector(out);
+    ScanSummary summary;
     ReadProblem problem;
-    const bool accepted = parseRecording(bytes.data(), bytes.size(), out, problem, options);
+    const bool accepted = scanRecording(*source, collector, summary, problem, options);
+    out.header = summary.header;
+    out.complete = summary.complete;
+    out.dropped = summary.dropped;
     if (!accepted || !problem.what.empty()) message = problemMessage(path, problem);
     return accepted;
 }

@@ -7,7 +7,6 @@
 #include <filesystem>
 #include <fstream>
 #include <iostream>
-#include <limits>
 #include <sstream>
 #include <system_error>
 #include <utility>
@@ -48,14 +47,9 @@ bool readSome(std::ifstream& file, std::string& text, std::size_t limit) {
     return !file.bad();
 }
 
-// The text of the scenario file at path: a recording whole, a scenario only up to its
-// bound (a line or a file beyond it is refused, naming the line). False with error set.
+// The text of the scenario file at path, only up to its bound (a line or a file beyond it
+// is refused, naming the line). False with error set.
 bool readScenarioFile(const std::string& path, std::string& text, std::string& error) {
-    std::error_code ignored;
-    if (std::filesystem::is_directory(path, ignored)) {
-        error = path + ": this is a folder, not a scenario or a recording";
-        return false;
-    }
     std::ifstream file(path, std::ios::in | std::ios::binary);
     if (!file) {
         error = path + ": cannot read the file";
@@ -63,11 +57,8 @@ bool readScenarioFile(const std::string& path, std::string& text, std::string& e
     }
     text.clear();
     const std::size_t limit = kMaxScenarioFileBytes + 1;
-    bool read = readSome(file, text, limit);
-    const auto* bytes = reinterpret_cast<const unsigned char*>(text.data());
-    if (read && recording::looksLikeRecording(bytes, text.size())) {
-        read = readSome(file, text, std::numeric_limits<std::size_t>::max());
-    } else if (read && text.size() == limit) {
+    const bool read = readSome(file, text, limit);
+    if (read && text.size() == limit) {
         if (checkScenarioLines(text.substr(0, kMaxScenarioFileBytes), error)) {
             const auto lines = std::count(text.begin(), text.end() - 1, '\n');
             error = "line " + std::to_string(lines + 1) + ": the file goes on past " +
@@ -107,26 +98,38 @@ bool Simulator::loadReplay(Scenario& chosen, const std::string& folder, std::str
                                  ? chosen.replayPath
                                  : folder + chosen.replayPath;
     chosen.replay = ReplayRecording::load(path, chosen.replaySalvage, error);
-    return chosen.replay != nullptr;
+    if (!chosen.replay) return false;
+    for (const std::string& notice : chosen.replay->notices()) {
+        std::cerr << "isense simulator: replay: " << notice << '\n';
+    }
+    return true;
 }
 
 bool Simulator::scenarioFromFile(const std::string& path, Scenario& chosen, std::string& error) {
-    std::string text;
-    if (!readScenarioFile(path, text, error)) return false;
-    const auto* bytes = reinterpret_cast<const unsigned char*>(text.data());
-    if (recording::looksLikeRecording(bytes, text.size())) {
-        // A recording itself: replayed one block a call, refused when damaged. Its bytes are
-        // parsed as read here, not read again.
+    // A recording is told by its first bytes and replayed from the file as it goes, never
+    // read whole; a folder or an empty file is neither a scenario nor a recording.
+    std::error_code ignored;
+    if (std::filesystem::is_directory(path, ignored)) {
+        error = path + ": this is a folder, not a scenario or a recording";
+        return false;
+    }
+    unsigned char magic[sizeof recording::kFileMagic] = {};
+    std::ifstream file(path, std::ios::in | std::ios::binary);
+    file.read(reinterpret_cast<char*>(magic), sizeof magic);
+    const bool recorded = file.gcount() == static_cast<std::streamsize>(sizeof magic) &&
+                          recording::looksLikeRecording(magic, sizeof magic);
+    file.close();
+    if (recorded) {
+        // A recording itself: replayed one block a call, refused when damaged.
         chosen = Scenario();
         chosen.replayPath = path;
-        recording::Recording read;
-        recording::ReadProblem problem;
-        if (!recording::parseRecording(bytes, text.size(), read, problem)) {
-            error = recording::problemMessage(path, problem);
-            return false;
-        }
-        chosen.replay = ReplayRecording::make(std::move(read));
-        return true;
+        return loadReplay(chosen, std::string(), error);
+    }
+    std::string text;
+    if (!readScenarioFile(path, text, error)) return false;
+    if (text.empty()) {
+        error = path + ": byte 0: the file is empty (neither a scenario nor a recording)";
+        return false;
     }
     std::string reason;
     if (!parseScenario(text, chosen, reason)) {

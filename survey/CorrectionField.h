@@ -3,14 +3,17 @@
 // correction calibration library to every pose: corrected = p + displacement(p).
 //
 // Two kinds:
-//  - Polynomial: each of the three displacement components is a polynomial of total degree
-//    order (2 to 4) in the position normalised to the box, u = (p - centre) / half-size, so
-//    that u runs from -1 to 1 across the box. Its terms are the monomials u_x^i u_y^j u_z^k
-//    with i + j + k <= order, in the order of polynomialExponents().
-//  - Grid: displacements at the nodes of a regular grid spanning the box (nodes[0] x
-//    nodes[1] x nodes[2], x fastest), interpolated trilinearly (order 1).
-// A position outside the box gets the displacement of the nearest point of the box: no fit
-// is trusted beyond the points it was made from.
+//  - Polynomial: the unit's distortion d(t) as a polynomial of the true position t: the unit
+//    measures m = t + d(t), and the correction finds t again (Newton's method), so the
+//    displacement is t - m. Each component of d is a polynomial of total degree order (2 to
+//    4) in the position normalised to the box, u = (t - centre) / half-size, so that u runs
+//    from -1 to 1 across the box. Its terms are the monomials u_x^i u_y^j u_z^k with
+//    i + j + k <= order, in the order of polynomialExponents(). A distortion that grows
+//    smoothly with the true position is a polynomial there, while its inverse is not.
+//  - Grid: displacements of the measured position at the nodes of a regular grid spanning
+//    the box (nodes[0] x nodes[1] x nodes[2], x fastest), interpolated trilinearly (order 1).
+// Outside the box the field holds the value at the nearest point of the box: no fit is
+// trusted beyond the points it was made from.
 #pragma once
 
 #include <array>
@@ -47,7 +50,7 @@ struct CorrectionField {
     double lowFeet[3] = {0, 0, 0};    // the box, unit frame: lowFeet[k] < highFeet[k]
     double highFeet[3] = {1, 1, 1};
 
-    // Polynomial: three coefficients (x, y, z displacement, feet) a term, term t at 3t.
+    // Polynomial: three coefficients (x, y, z distortion, feet) a term, term t at 3t.
     std::vector<double> coefficients;
     // Grid: nodes per axis, and three displacements (feet) a node, node (a, b, c) at
     // 3 * (a + nodes[0] * (b + nodes[1] * c)).
@@ -57,12 +60,21 @@ struct CorrectionField {
     // The displacement at position (feet, unit frame); 0 for a position that is not finite.
     // Allocates nothing; the field must be well formed (a fit's or a read file's is).
     void displacementAt(const double position[3], double displacement[3]) const;
+    // Polynomial: the distortion at a true position (clamped to the box) and its Jacobian
+    // by the position, row-major (jacobian[3i + j] = d distortion_i / d position_j; 0 along
+    // an axis where the box clamps). Allocates nothing.
+    void distortionAt(const double position[3], double distortion[3], double jacobian[9]) const;
     // Polynomial: the values of the first polynomialTermCount(order) terms at position
     // (clamped to the box, finite), into terms. The displacement is their sum weighted by
     // the coefficients.
     void polynomialTermsAt(const double position[3], double terms[kMaxPolynomialTerms]) const;
     // position += displacementAt(position).
     void correct(double position[3]) const;
+
+private:
+    // Polynomial: the displacement t - measured of the true position t whose distortion
+    // gives measured.
+    void undoDistortion(const double measured[3], double displacement[3]) const;
 };
 
 }  // namespace survey

@@ -3,6 +3,7 @@
 #include <Eigen/Dense>
 #include <algorithm>
 #include <cmath>
+#include <cstdio>
 #include <numeric>
 
 namespace survey {
@@ -30,7 +31,7 @@ bool boxOf(const Points& points, CorrectionField& field, std::string& problem) {
     const Eigen::Vector3d extent = high - low;
     for (int k = 0; k < 3; ++k) {
         if (!(extent[k] > kFlatAxisRatio * extent.maxCoeff())) {
-            problem = std::string("the measured positions have no extent along the unit's ") +
+            problem = std::string("the survey's positions have no extent along the unit's ") +
                       "xyz"[k] +
                       " axis: a correction field needs points spread in all three "
                       "directions.";
@@ -42,6 +43,48 @@ bool boxOf(const Points& points, CorrectionField& field, std::string& problem) {
     return true;
 }
 
+// The steepest the fitted distortion may be: |J| (its change per distance moved) below this
+// everywhere in the box, so that the true position is the one solution of t + d(t) = m and
+// Newton's method finds it in a few steps. A real unit's static distortion changes by a few
+// percent of the distance; a steeper fit is a fit gone wrong.
+constexpr double kSteepestDistortion = 0.5;
+constexpr int kSteepnessSamples = 9;  // an axis of the lattice the steepness is checked on
+
+// False, with problem set, when the distortion is too steep somewhere in its box.
+bool gentleEnough(const CorrectionField& field, std::string& problem) {
+    for (int c = 0; c < kSteepnessSamples; ++c) {
+        for (int b = 0; b < kSteepnessSamples; ++b) {
+            for (int a = 0; a < kSteepnessSamples; ++a) {
+                const int index[3] = {a, b, c};
+                double p[3];
+                for (int k = 0; k < 3; ++k) {
+                    p[k] = field.lowFeet[k] + (field.highFeet[k] - field.lowFeet[k]) * index[k] /
+                                                  double(kSteepnessSamples - 1);
+                }
+                double d[3];
+                double jacobian[9];
+                field.distortionAt(p, d, jacobian);
+                const double steepness =
+                    Eigen::Map<const Eigen::Matrix<double, 3, 3, Eigen::RowMajor>>(jacobian)
+                        .operatorNorm();
+                if (!(steepness < kSteepestDistortion)) {
+                    char where[96];
+                    std::snprintf(where, sizeof where, "(%.3g, %.3g, %.3g)", p[0], p[1], p[2]);
+                    problem =
+                        "the fitted distortion changes by half the distance moved or more "
+                        "near " +
+                        std::string(where) +
+                        " of the unit's frame, too steep to be undone: check the survey's "
+                        "points there, or use the grid fit.";
+                    return false;
+                }
+            }
+        }
+    }
+    return true;
+}
+
+// The distortion measured - target as a polynomial of the true (target) position.
 bool fitPolynomial(const Points& measured, const Points& target, CorrectionFit& fit) {
     const int order = fit.field.order;
     const int terms = polynomialTermCount(order);
@@ -53,14 +96,14 @@ bool fitPolynomial(const Points& measured, const Points& target, CorrectionFit& 
         return false;
     }
     Eigen::MatrixXd design(count, terms);
-    Eigen::MatrixXd displacement(count, 3);
+    Eigen::MatrixXd distortion(count, 3);
     for (int i = 0; i < count; ++i) {
-        const Eigen::Vector3d& p = measured[size_t(i)];
+        const Eigen::Vector3d& p = target[size_t(i)];
         const double position[3] = {p[0], p[1], p[2]};
         double values[kMaxPolynomialTerms];
         fit.field.polynomialTermsAt(position, values);
         for (int t = 0; t < terms; ++t) design(i, t) = values[t];
-        displacement.row(i) = (target[size_t(i)] - measured[size_t(i)]).transpose();
+        distortion.row(i) = (measured[size_t(i)] - target[size_t(i)]).transpose();
     }
     // The terms run from -1 to 1 over the box, so the design's singular values compare
     // directions of the coefficients on one scale; a tiny one is a combination of terms
@@ -75,12 +118,12 @@ bool fitPolynomial(const Points& measured, const Points& target, CorrectionFit& 
                       "the grid fit, or points at more places along each axis.";
         return false;
     }
-    const Eigen::MatrixXd solution = svd.solve(displacement);
+    const Eigen::MatrixXd solution = svd.solve(distortion);
     fit.field.coefficients.resize(size_t(terms) * 3);
     for (int t = 0; t < terms; ++t) {
         for (int k = 0; k < 3; ++k) fit.field.coefficients[size_t(3 * t + k)] = solution(t, k);
     }
-    return true;
+    return gentleEnough(fit.field, fit.problem);
 }
 
 // The local linear model of one point: its displacement and the displacement's gradient.
@@ -223,7 +266,8 @@ CorrectionFit fitCorrection(const std::vector<Eigen::Vector3d>& measuredUnitFeet
     }
     fit.field.kind = options.kind;
     fit.field.order = polynomial ? options.order : 1;
-    if (!boxOf(measuredUnitFeet, fit.field, fit.problem)) return fit;
+    // The polynomial is a function of the true position, the grid of the measured one.
+    if (!boxOf(polynomial ? targetUnitFeet : measuredUnitFeet, fit.field, fit.problem)) return fit;
     fit.good = polynomial ? fitPolynomial(measuredUnitFeet, targetUnitFeet, fit)
                           : fitGrid(measuredUnitFeet, targetUnitFeet, options, fit);
     return fit;

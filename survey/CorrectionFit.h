@@ -1,7 +1,8 @@
 // The fits of a correction field (CorrectionField.h) from a survey: where the unit measured
 // each point, and where the point is in the unit's frame by the survey (the surveyed host
 // position carried back by the rigid fit). Both kinds the calibration literature names:
-//  - a global polynomial of order 2 to 4, by least squares over all points;
+//  - a global polynomial of order 2 to 4, by least squares over all points, of the unit's
+//    distortion (measured - true) as a function of the true position;
 //  - a local method: at each point a linear model of the displacement, fitted by weighted
 //    least squares to its nearest neighbours, blended between the points with Shepard's
 //    inverse-distance weights, and sampled onto a grid that the calibration library

@@ -300,7 +300,7 @@ int HostRun::run() {
                 return exitLoadFailed;
             }
         } else {
-            realPath = VendorSelection::searchOrder()->path();
+            realPath = VendorSelection::searchOrderPath();
             if (realPath.empty()) {
                 error(std::string("the vendor library ") + VendorSelection::fileName() +
                       " is not found through the system's search order, so there is nothing "

@@ -59,6 +59,10 @@ std::unique_ptr<VendorSelection> VendorSelection::searchOrder() {
     return std::unique_ptr<VendorSelection>(new VendorSelection(library, text));
 }
 
+std::string VendorSelection::searchOrderPath() {
+    return platform::findLibraryInSearchOrder(fileName());
+}
+
 std::unique_ptr<VendorSelection> VendorSelection::recorder(const std::string& path,
                                                            const std::string& realPath,
                                                            const std::string& output,

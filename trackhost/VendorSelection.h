@@ -22,6 +22,9 @@ public:
                                                       std::string& error, bool& scenarioRefused);
     // Whatever the system's search order finds under the vendor library's name.
     static std::unique_ptr<VendorSelection> searchOrder();
+    // Its path, without loading it (empty when none is found): a library that the system
+    // cannot unload would otherwise satisfy the plug-in's load past the recorder.
+    static std::string searchOrderPath();
     // The recorder at path, set up (through its environment variables) to forward to the
     // library at realPath and to record into output. Loaded before anything else under the
     // vendor's name, so that the plug-in's load by that name finds it. Null with error set.

@@ -4,6 +4,8 @@
 #include "platform/TextHelpers.h"
 
 #include <dlfcn.h>
+#include <fcntl.h>
+#include <glob.h>
 #include <link.h>
 #include <pthread.h>
 #include <signal.h>
@@ -12,6 +14,7 @@
 #include <sys/syscall.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <atomic>
 #include <cerrno>
 #include <cstdio>
@@ -20,6 +23,7 @@
 #include <ctime>
 #include <new>
 #include <type_traits>
+#include <vector>
 
 namespace platform {
 
@@ -216,6 +220,116 @@ std::string libraryPath(LibraryHandle library) {
         return std::string();
     }
     return map->l_name;
+}
+
+namespace {
+
+// The ELF class and machine of a file's first bytes; false when it is no ELF file.
+bool elfKind(const std::string& path, unsigned char& elfClass, uint16_t& machine) {
+    std::FILE* file = std::fopen(path.c_str(), "rb");
+    if (file == nullptr) return false;
+    unsigned char head[20] = {};
+    const bool read = std::fread(head, 1, sizeof head, file) == sizeof head;
+    std::fclose(file);
+    if (!read || std::memcmp(head,
+                             "\x7f"
+                             "ELF",
+                             4) != 0)
+        return false;
+    elfClass = head[4];
+    std::memcpy(&machine, head + 18, sizeof machine);  // in the file's (this machine's) order
+    return true;
+}
+
+// Whether the dynamic loader of this process could load the file: an ELF object of its
+// class and machine.
+bool loadableHere(const std::string& path) {
+    static unsigned char ownClass = 0;
+    static uint16_t ownMachine = 0;
+    static const bool known = elfKind("/proc/self/exe", ownClass, ownMachine);
+    unsigned char elfClass = 0;
+    uint16_t machine = 0;
+    return elfKind(path, elfClass, machine) &&
+           (!known || (elfClass == ownClass && machine == ownMachine));
+}
+
+// The folders a ld.so.conf file names, its includes followed.
+void confFolders(const std::string& path, std::vector<std::string>& folders, int depth) {
+    std::FILE* file = std::fopen(path.c_str(), "r");
+    if (file == nullptr || depth > 8) {
+        if (file != nullptr) std::fclose(file);
+        return;
+    }
+    char line[4096];
+    while (std::fgets(line, sizeof line, file) != nullptr) {
+        std::string text(line);
+        text = text.substr(0, text.find('#'));
+        const std::size_t first = text.find_first_not_of(" \t\r\n");
+        if (first == std::string::npos) continue;
+        text = text.substr(first, text.find_last_not_of(" \t\r\n") - first + 1);
+        if (text.compare(0, 8, "include ") == 0) {
+            std::string pattern = text.substr(text.find_first_not_of(" \t", 8));
+            if (pattern[0] != '/') pattern = folderOf(path) + pattern;
+            glob_t found{};
+            if (::glob(pattern.c_str(), 0, nullptr, &found) == 0) {
+                for (std::size_t i = 0; i < found.gl_pathc; ++i) {
+                    confFolders(found.gl_pathv[i], folders, depth + 1);
+                }
+            }
+            ::globfree(&found);
+        } else if (text[0] == '/') {
+            folders.push_back(text);
+        }
+    }
+    std::fclose(file);
+}
+
+}  // namespace
+
+std::string findLibraryInSearchOrder(const char* name) {
+    // The folders the dynamic loader searches for this program, as it will search them for
+    // the plug-in's load (RPATH, LD_LIBRARY_PATH as the process began, RUNPATH, the system's
+    // folders), with the folders of its cache, which ld.so.conf names, before the last.
+    std::vector<std::string> folders;
+    void* program = ::dlopen(nullptr, RTLD_LAZY);
+    Dl_serinfo size{};
+    if (program != nullptr && ::dlinfo(program, RTLD_DI_SERINFOSIZE, &size) == 0) {
+        std::vector<Dl_serinfo> room(size.dls_size / sizeof(Dl_serinfo) + 1);
+        Dl_serinfo* info = room.data();
+        info->dls_size = size.dls_size;
+        info->dls_cnt = size.dls_cnt;
+        if (::dlinfo(program, RTLD_DI_SERINFO, info) == 0) {
+            for (unsigned i = 0; i < info->dls_cnt; ++i) {
+                folders.push_back(info->dls_serpath[i].dls_name);
+            }
+        }
+    }
+    if (program != nullptr) ::dlclose(program);
+    std::vector<std::string> cached;
+    confFolders("/etc/ld.so.conf", cached, 0);
+    folders.insert(folders.end(), cached.begin(), cached.end());
+    for (const char* system : {"/lib", "/usr/lib"}) folders.push_back(system);
+    for (const std::string& folder : folders) {
+        const std::string candidate = (folder.empty() ? std::string(".") : folder) + "/" + name;
+        if (::access(candidate.c_str(), R_OK) == 0 && loadableHere(candidate)) return candidate;
+    }
+    return std::string();
+}
+
+std::FILE* createNewFile(const std::string& path, bool& exists, std::string& error) {
+    exists = false;
+    const int fd = ::open(path.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC, 0644);
+    if (fd < 0) {
+        exists = errno == EEXIST;
+        error = std::strerror(errno);
+        return nullptr;
+    }
+    std::FILE* file = ::fdopen(fd, "wb");
+    if (file == nullptr) {
+        error = std::strerror(errno);
+        ::close(fd);
+    }
+    return file;
 }
 
 bool environmentVariable(const char* name, std::string& value) {

@@ -8,6 +8,7 @@
 #include <fcntl.h>
 #include <io.h>
 #include <process.h>
+#include <sys/stat.h>
 #include <sys/timeb.h>
 
 #include <atomic>
@@ -211,6 +212,32 @@ std::string modulePathOf(const void* address) {
 std::string libraryPath(LibraryHandle library) {
     if (library == nullptr) return std::string();
     return moduleFileName(static_cast<HMODULE>(library));
+}
+
+std::string findLibraryInSearchOrder(const char* name) {
+    // Windows unloads a library once it is freed, so its own loader may look.
+    HMODULE library = ::LoadLibraryA(name);
+    if (library == nullptr) return std::string();
+    const std::string path = moduleFileName(library);
+    ::FreeLibrary(library);
+    return path;
+}
+
+std::FILE* createNewFile(const std::string& path, bool& exists, std::string& error) {
+    exists = false;
+    const int fd = ::_open(path.c_str(), _O_WRONLY | _O_CREAT | _O_EXCL | _O_BINARY | _O_NOINHERIT,
+                           _S_IREAD | _S_IWRITE);
+    if (fd < 0) {
+        exists = errno == EEXIST;
+        error = std::strerror(errno);
+        return nullptr;
+    }
+    std::FILE* file = ::_fdopen(fd, "wb");
+    if (file == nullptr) {
+        error = std::strerror(errno);
+        ::_close(fd);
+    }
+    return file;
 }
 
 bool environmentVariable(const char* name, std::string& value) {

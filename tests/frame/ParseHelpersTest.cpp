@@ -8,6 +8,7 @@
 #include <string>
 
 #include "frame/ParseHelpers.h"
+#include "platform/Platform.h"
 
 TEST(ParseHelpers, LowerCaseLowersInPlaceUpToTheTerminator) {
     char text[] = "ValuatorORDER 12-X\0TAIL";
@@ -215,20 +216,38 @@ TEST(ParseHelpers, AllFiniteFindsAnyInfinityOrNaN) {
 }
 
 // Under a locale whose decimal point is ',' (a host may set one), '.' is still the point
-// and ',' ends the number, as in the C locale. Skipped where no such locale is installed.
+// and ',' ends the number, as in the C locale. The build makes such a locale for the Linux
+// test runs (TRACK_TEST_LOCALE_DIR, from the system's locale sources); Windows and Wine have
+// "German" of their own. Without one the test fails: skipped, it would let a reading in the
+// host's locale through.
 TEST(ParseHelpers, RealsAreReadInTheCLocaleWhateverTheLocaleIs) {
+    const std::string localeDir = TRACK_TEST_LOCALE_DIR;  // empty: the system's locales
+    std::string searchPath;
+    const bool searchPathSet = platform::environmentVariable("LOCPATH", searchPath);
+    if (!localeDir.empty()) {
+        ASSERT_TRUE(platform::setEnvironmentVariable("LOCPATH", localeDir.c_str()));
+    }
     const std::string before = std::setlocale(LC_NUMERIC, nullptr);
     const char* commaLocale = nullptr;
-    for (const char* name : {"German", "de_DE.UTF-8", "de_DE", "fr_FR.UTF-8"}) {
+    for (const char* name : {"de_DE.UTF-8", "German"}) {
         if (std::setlocale(LC_NUMERIC, name) != nullptr &&
             std::strcmp(std::localeconv()->decimal_point, ",") == 0) {
             commaLocale = name;
             break;
         }
     }
+    if (!localeDir.empty()) {
+        // The locale stays selected without the variable; an empty one is no search path.
+        ASSERT_TRUE(
+            platform::setEnvironmentVariable("LOCPATH", searchPathSet ? searchPath.c_str() : ""));
+    }
     if (commaLocale == nullptr) {
         std::setlocale(LC_NUMERIC, before.c_str());
-        GTEST_SKIP() << "no locale with ',' as its decimal point";
+        FAIL() << "no locale with ',' as its decimal point: neither \"de_DE.UTF-8\" (the "
+                  "build makes it in \""
+               << localeDir
+               << "\" with localedef, from the package locales of scripts/install-deps.sh) nor "
+                  "\"German\" can be selected";
     }
     struct Case {
         const char* text;

@@ -31,8 +31,15 @@ const ConfigCase kCases[] = {
      "/cfg/vendor/isense-vendor.dll", "/cfg/rec.isdrec", 20000000, nullptr},
     {"DrivePathWithBlanks", "library C:\\Program Files\\Vendor\\isense.dll\noutput D:\\r.isdrec\n",
      "C:\\Program Files\\Vendor\\isense.dll", "D:\\r.isdrec", 0, nullptr},
+    {"ByteOrderMarkQuotesTrailingCommentsAndAnyCase",
+     "\xEF\xBB\xBFLIBRARY \"C:\\Program Files\\V\\isense.dll\"  # the vendor's\r\n"
+     "Output rec.isdrec # beside\r\nLimit 5\t# MB\r\n",
+     "C:\\Program Files\\V\\isense.dll", "/cfg/rec.isdrec", 5000000, nullptr},
+    {"AHashWithinAName", "library /v/lib#2.so\noutput o\n", "/v/lib#2.so", "/cfg/o", 0, nullptr},
+    {"OnFailureOfAnotherWord", "onfailure stop\n", nullptr, nullptr, 0,
+     "line 1: \"onfailure\" takes \"forward\" (the default) or \"refuse\", not \"stop\""},
     {"UnknownKeyword", "library a\nlibary b\n", nullptr, nullptr, 0,
-     "line 2: unknown keyword \"libary\" (library, output or limit)"},
+     "line 2: unknown keyword \"libary\" (library, output, limit, log or onfailure)"},
     {"KeywordWithoutValue", "output\n", nullptr, nullptr, 0, "line 1: \"output\" needs a value"},
     {"LimitNotANumber", "limit 5MB\n", nullptr, nullptr, 0,
      "line 1: the limit \"5MB\" is not a number of megabytes"},
@@ -60,6 +67,25 @@ TEST_P(RecorderConfigLines, AreReadOrRefusedWithTheLine) {
 
 INSTANTIATE_TEST_SUITE_P(Recorder, RecorderConfigLines, ::testing::ValuesIn(kCases),
                          [](const auto& info) { return std::string(info.param.name); });
+
+TEST(RecorderConfig, TheStrictBehaviourAndTheLogAreChosenByLines) {
+    RecorderSettings settings;
+    std::string error;
+    ASSERT_TRUE(recorder::parseRecorderConfig("library l\noutput o\n", "/cfg/", settings, error));
+    EXPECT_FALSE(settings.refuseOnFailure);
+    ASSERT_TRUE(recorder::parseRecorderConfig("OnFailure Refuse\nlog logs/rec.log\n", "/cfg/",
+                                              settings, error))
+        << error;
+    EXPECT_TRUE(settings.refuseOnFailure);
+    EXPECT_EQ(settings.logPath, "/cfg/logs/rec.log");
+    // A line that cannot be read does not lose the lines that can.
+    RecorderSettings partly;
+    EXPECT_FALSE(recorder::parseRecorderConfig("library /v/l.so\nlimit lots\noutput o\n", "/cfg/",
+                                               partly, error));
+    EXPECT_EQ(error, "line 2: the limit \"lots\" is not a number of megabytes");
+    EXPECT_EQ(partly.libraryPath, "/v/l.so");
+    EXPECT_EQ(partly.outputPattern, "/cfg/o");
+}
 
 // Each test sets the variables it needs; the others are emptied, which counts as unset.
 void setVariables(const char* config, const char* library, const char* output, const char* limit) {
@@ -113,6 +139,14 @@ TEST_F(RecorderSettingsFile, IsFoundBesideTheRecorderAndTheEnvironmentOverridesI
     EXPECT_EQ(settings.libraryPath, "/real/lib.so");
     EXPECT_EQ(settings.outputPattern, "/elsewhere/x.isdrec");
     EXPECT_EQ(settings.limitBytes, 9000000u);
+
+    // Relative paths of the environment are taken from the configuration's folder too, and
+    // the log lies beside the configuration.
+    setVariables("", "vendor-2.so", "sub/x.isdrec", "");
+    ASSERT_TRUE(recorder::loadRecorderSettings(module, settings, error)) << error;
+    EXPECT_EQ(settings.libraryPath, folder + "vendor-2.so");
+    EXPECT_EQ(settings.outputPattern, folder + "sub/x.isdrec");
+    EXPECT_EQ(settings.logPath, folder + recorder::kLogFileName);
 }
 
 TEST_F(RecorderSettingsFile, AMissingOrWrongConfigurationIsOneLineNamingTheFile) {
@@ -131,7 +165,9 @@ TEST_F(RecorderSettingsFile, AMissingOrWrongConfigurationIsOneLineNamingTheFile)
 
     writeConfig("library vendor.so\noutput o\nsize 3\n");
     EXPECT_FALSE(recorder::loadRecorderSettings(module, settings, error));
-    EXPECT_EQ(error, configPath + ": line 3: unknown keyword \"size\" (library, output or limit)");
+    EXPECT_EQ(error,
+              configPath +
+                  ": line 3: unknown keyword \"size\" (library, output, limit, log or onfailure)");
 
     // Without a file the environment alone will do, as trackhost --record gives it.
     std::remove(configPath.c_str());

@@ -1,5 +1,7 @@
 #include "tests/recording/RecordingBuilder.h"
 
+#include <algorithm>
+
 #include "driver/unitclient/IsdApi.h"
 #include "recording/FrameEncoder.h"
 
@@ -20,7 +22,8 @@ RecordingBuilder& RecordingBuilder::frame(const std::vector<EntrySpec>& entries,
                                           uint64_t dropped) {
     std::vector<unsigned char> plain;
     uint32_t count = 0;
-    uint64_t time = 5000000 + 10000 * frames.size();
+    // A frame's entries are 1 ms apart and the clock runs on from the frame before.
+    uint64_t time = std::max<uint64_t>(clock, 5000000 + 10000 * frames.size());
     auto add = [&](uint8_t kind, int32_t result, const std::vector<int32_t>& arguments,
                    const std::vector<unsigned char>& record, recording::RecordState state) {
         unsigned char head[recording::kEntryHeadSize + 4 * recording::kMaxArguments];
@@ -42,6 +45,7 @@ RecordingBuilder& RecordingBuilder::frame(const std::vector<EntrySpec>& entries,
             {static_cast<int32_t>(dropped), static_cast<int32_t>(dropped >> 32)}, {},
             recording::RecordState::none);
     }
+    clock = time;
     std::vector<unsigned char> encoded;
     recording::encodeFrame(plain.data(), plain.size(), count, encoded);
     frames.push_back(encoded);

@@ -30,6 +30,7 @@ public:
 private:
     recording::Header fileHeader;
     std::vector<std::vector<unsigned char>> frames;
+    uint64_t clock = 0;  // monotonic microseconds of the next entry
 };
 
 // A data block whose station records are filled with seed + byte index.

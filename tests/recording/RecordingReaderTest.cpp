@@ -136,6 +136,31 @@ const Damage kDamages[] = {
          return builder.frameOffset(1);
      },
      "no frame begins here"},
+    {"FrameClaimsMoreThanZlibCanGive",
+     [](std::vector<unsigned char>& b, const RecordingBuilder& builder) {
+         // 16 MiB from the few compressed bytes: refused before anything is allocated.
+         recording::putU32(b.data() + builder.frameOffset(1) + 8, 16u << 20);
+         return builder.frameOffset(1) + 8;
+     },
+     "more than zlib gives"},
+    {"FrameSizeBeyondTheFormat",
+     [](std::vector<unsigned char>& b, const RecordingBuilder& builder) {
+         recording::putU32(b.data() + builder.frameOffset(0) + 8, (16u << 20) + 1);
+         return builder.frameOffset(0) + 8;
+     },
+     "the frame's size 16777217 is impossible"},
+    {"EntryCountBeyondTheFrame",
+     [](std::vector<unsigned char>& b, const RecordingBuilder& builder) {
+         recording::putU32(b.data() + builder.frameOffset(0) + 12, 0x7fffffff);
+         return builder.frameOffset(0) + 12;
+     },
+     "entry count 2147483647 does not fit"},
+    {"Empty",
+     [](std::vector<unsigned char>& b, const RecordingBuilder&) {
+         b.clear();
+         return std::size_t{0};
+     },
+     "not a recording (the file is empty)"},
     {"EndsWithoutItsEnd",
      [](std::vector<unsigned char>& b, const RecordingBuilder& builder) {
          b.resize(builder.frameOffset(1));
@@ -184,6 +209,48 @@ TEST(RecordingReader, SalvageKeepsTheFramesBeforeADamagedEnd) {
     EXPECT_EQ(problem.offset, builder.frameOffset(1));
     ASSERT_EQ(read.entries.size(), 3u);  // the first frame's
     EXPECT_EQ(read.entries[2].record, dataBlock(10));
+}
+
+TEST(RecordingReader, SalvagePassesOverADamagedFrameToTheNextWholeOne) {
+    RecordingBuilder builder;
+    builder.frame({{recording::kOpenTracker, 1, {0, 0, 0, 0}, {}},
+                   {recording::kGetData, 1, {1}, dataBlock(10)}});
+    builder.frame({{recording::kGetData, 1, {1}, dataBlock(20)}});
+    builder.frame({{recording::kGetData, 1, {1}, dataBlock(30)}}, true);
+    const std::vector<unsigned char> whole = builder.bytes();
+    struct Case {
+        const char* name;
+        std::size_t at;  // the byte damaged, in the middle frame
+    };
+    const Case cases[] = {
+        {"its compressed bytes", builder.frameOffset(1) + recording::kFrameHeadSize + 2},
+        {"its magic", builder.frameOffset(1)},
+        {"its declared size", builder.frameOffset(1) + 5},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        std::vector<unsigned char> bytes = whole;
+        bytes[c.at] ^= 0x5a;
+        Recording read;
+        ReadProblem problem;
+        EXPECT_FALSE(recording::parseRecording(bytes.data(), bytes.size(), read, problem));
+        recording::ReadOptions salvage;
+        salvage.salvage = true;
+        ASSERT_TRUE(recording::parseRecording(bytes.data(), bytes.size(), read, problem, salvage));
+        EXPECT_EQ(problem.offset, builder.frameOffset(1)) << problem.what;
+        EXPECT_TRUE(read.complete);  // the end, in the frame after the damage
+        ASSERT_EQ(read.entries.size(), 3u);
+        EXPECT_EQ(read.entries[1].record, dataBlock(10));
+        EXPECT_EQ(read.entries[2].record, dataBlock(30));
+    }
+}
+
+TEST(RecordingReader, AFolderIsRefusedAsNoRecording) {
+    Recording read;
+    std::string message;
+    const std::string folder = ::testing::TempDir();
+    EXPECT_FALSE(recording::readRecordingFile(folder, read, message));
+    EXPECT_EQ(message, folder + ": cannot read the file (it is a folder)");
 }
 
 TEST(RecordingReader, AFileMessageNamesThePathTheOffsetAndTheProblem) {

@@ -5,6 +5,9 @@
 
 #include <algorithm>
 #include <atomic>
+#include <chrono>
+#include <condition_variable>
+#include <deque>
 #include <memory>
 #include <mutex>
 #include <thread>
@@ -43,7 +46,7 @@ recording::Recording readBack(const std::vector<unsigned char>& bytes) {
     return read;
 }
 
-std::unique_ptr<RecordingSession> startSession(const SessionSettings& settings,
+std::shared_ptr<RecordingSession> startSession(const SessionSettings& settings,
                                                std::vector<unsigned char>& bytes) {
     std::string error;
     auto session = RecordingSession::start(settings, std::make_unique<MemorySink>(bytes), error);
@@ -167,6 +170,133 @@ TEST(RecordingSession, ASizeLimitLeavesCallsOutAndTheFileStillEnds) {
     EXPECT_TRUE(read.complete);
     EXPECT_EQ(read.entries.size(), summary.entries);
     EXPECT_EQ(read.dropped, summary.overLimit + summary.dropped);
+}
+
+// A disk that stops answering (a hung network share): every write after the first few waits
+// until the test lets it go.
+struct Hang {
+    std::mutex mutex;
+    std::condition_variable released;
+    bool letGo = false;
+    std::atomic<int> writes{0};
+};
+
+class HangingSink : public recorder::RecordingSink {
+public:
+    HangingSink(std::shared_ptr<Hang> hang, int answered)
+        : hang(std::move(hang)), answered(answered) {}
+    bool write(const unsigned char*, std::size_t) override {
+        if (hang->writes.fetch_add(1) < answered) return true;
+        std::unique_lock<std::mutex> lock(hang->mutex);
+        hang->released.wait(lock, [this] { return hang->letGo; });
+        return false;
+    }
+
+private:
+    std::shared_ptr<Hang> hang;
+    int answered;
+};
+
+TEST(RecordingSession, AStalledDiskAtTheCloseCostsAtMostTheWaitAndTheLossIsCounted) {
+    auto hang = std::make_shared<Hang>();
+    SessionSettings settings;
+    settings.frameBytes = 1;  // a frame a writer round
+    settings.closeWaitMilliseconds = 300;
+    std::string error;
+    // The header and one frame are written; the next write hangs.
+    auto session = RecordingSession::start(settings, std::make_unique<HangingSink>(hang, 2), error);
+    ASSERT_TRUE(session) << error;
+    for (int i = 0; i < 40; ++i) {
+        recordBlock(*session, 1, static_cast<unsigned char>(i));
+        std::this_thread::sleep_for(std::chrono::milliseconds(1));
+    }
+    while (hang->writes.load() < 3) std::this_thread::sleep_for(std::chrono::milliseconds(1));
+    const uint64_t before = platform::monotonicMicroseconds();
+    const recorder::SessionSummary summary = session->finish();
+    const uint64_t waited = platform::monotonicMicroseconds() - before;
+    EXPECT_TRUE(summary.closeTimedOut);
+    EXPECT_GE(waited, 300000u);
+    EXPECT_LT(waited, 2000000u) << "the close waited " << waited << " us";
+    EXPECT_GT(summary.lostAtClose, 0u);
+    EXPECT_EQ(summary.entries + summary.lostAtClose + summary.overLimit + summary.dropped, 40u);
+    // The writer, left behind in its write, still holds the session: dropping ours frees
+    // nothing under it, and it ends once the disk answers.
+    session.reset();
+    {
+        std::lock_guard<std::mutex> lock(hang->mutex);
+        hang->letGo = true;
+    }
+    hang->released.notify_all();
+    for (int waitedMs = 0; hang.use_count() > 1 && waitedMs < 5000; ++waitedMs) {
+        std::this_thread::sleep_for(std::chrono::milliseconds(1));
+    }
+    EXPECT_EQ(hang.use_count(), 1) << "the writer left behind did not end";
+}
+
+TEST(RecordingSession, GoesOnInNumberedPartsAtTheSizeLimitAndAfterThePartsTime) {
+    struct Case {
+        const char* name;
+        uint64_t sizeLimit;
+        uint64_t partMicroseconds;
+    };
+    const Case cases[] = {{"size", 20000, 0}, {"time", 0, 30000}};
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        std::deque<std::vector<unsigned char>> parts(1);  // the sinks keep references
+        std::vector<std::string> names{"rec.isdrec"};
+        SessionSettings settings;
+        settings.sizeLimitBytes = c.sizeLimit;
+        settings.partMicroseconds = c.partMicroseconds;
+        settings.frameBytes = 1;
+        settings.openPart = [&](uint32_t part, std::string& name, std::string&) {
+            EXPECT_EQ(part, parts.size() + 1);
+            parts.emplace_back();
+            name = "rec.part" + std::to_string(part) + ".isdrec";
+            names.push_back(name);
+            return std::make_unique<MemorySink>(parts.back());
+        };
+        auto session = startSession(settings, parts[0]);
+        ASSERT_TRUE(session);
+        const int32_t arguments[1] = {1};
+        for (uint32_t i = 0; i < 60; ++i) {
+            const std::vector<unsigned char> block = noisyBlock(i);
+            session->record(recording::kGetData, 1, arguments, 1, RecordState::bytes, block.data(),
+                            static_cast<uint32_t>(block.size()));
+            std::this_thread::sleep_for(std::chrono::milliseconds(2));
+        }
+        const recorder::SessionSummary summary = session->finish();
+        EXPECT_EQ(summary.overLimit, 0u) << "nothing is left out: the next part takes it";
+        EXPECT_EQ(summary.entries, 60u);
+        EXPECT_EQ(summary.parts, parts.size());
+        ASSERT_GE(parts.size(), 3u);
+        // Every part is a whole recording that names the next; together they hold every
+        // call once, in order.
+        uint32_t next = 0;
+        for (std::size_t n = 0; n < parts.size(); ++n) {
+            SCOPED_TRACE(n);
+            if (c.sizeLimit > 0) {
+                EXPECT_LE(parts[n].size(), c.sizeLimit + 200);
+            }
+            const std::unique_ptr<recording::RecordingSource> source =
+                recording::memoryRecordingSource(parts[n].data(), parts[n].size());
+            struct Blocks : recording::EntryVisitor {
+                void entry(uint32_t, const recording::EntryView& e) override {
+                    if (e.kind == recording::kGetData) {
+                        records.emplace_back(e.record, e.record + e.recordSize);
+                    }
+                }
+                std::vector<std::vector<unsigned char>> records;
+            } blocks;
+            recording::ScanSummary scanned;
+            recording::ReadProblem problem;
+            ASSERT_TRUE(recording::scanRecording(*source, blocks, scanned, problem))
+                << problem.what;
+            EXPECT_TRUE(scanned.complete);
+            EXPECT_EQ(scanned.nextPart, n + 1 < names.size() ? names[n + 1] : std::string());
+            for (const auto& record : blocks.records) EXPECT_EQ(record, noisyBlock(next++));
+        }
+        EXPECT_EQ(next, 60u);
+    }
 }
 
 }  // namespace

@@ -258,6 +258,31 @@ TEST_P(SimulatorBuildTest, ItsOwnEntryPointsHaveTheBuildsNamesAndConvention) {
     platform::freeLibrary(module);
 }
 
+// The calls into the library start their arguments 16-byte aligned, whatever the stack of
+// their caller: the module's own check, called with one to four argument words (so that the
+// words alone would leave the stack at each offset), and through the forwarders' call.
+TEST_P(SimulatorBuildTest, CallsIntoTheLibraryStartTheirArgumentsSixteenByteAligned) {
+    const SimulatorBuild& build = GetParam();
+    const simtest::SimulatorHandle sim = loadBuild(build);
+    ASSERT_TRUE(sim.isLoaded());
+    platform::LibraryHandle module = platform::loadLibrary(pathOf(build).c_str());
+    ASSERT_NE(module, nullptr);
+    const isd::FoundEntryPoint check =
+        isd::findEntryPoint(&platform::findSymbol, module, "isdsim_argumentAlignment", 4);
+    ASSERT_NE(check.address, nullptr);
+    EXPECT_EQ(check.form, build.names) << check.name;
+    const uint32_t words[4] = {7, 0, 0, 0};
+    for (uint32_t count = 1; count <= 4; ++count) {
+        int32_t removed = -1;
+        EXPECT_EQ(track_callHoldingStack(check.address, words, count, &removed), 0)
+            << count << " argument words";
+        EXPECT_EQ(removed, build.stdcall ? 4 : 0);
+    }
+    using CheckFn = int32_t(TRACK_CDECL*)(int32_t);
+    EXPECT_EQ(platform::callLibraryFunction<CheckFn>(check.address, 7), 0);
+    platform::freeLibrary(module);
+}
+
 TEST_P(SimulatorBuildTest, EveryForwardedCallLeavesTheStackPointerAsItWas) {
     const simtest::SimulatorHandle sim = loadBuild(GetParam());
     ASSERT_TRUE(sim.isLoaded());

@@ -63,6 +63,10 @@ Vector3d polynomialField(const Vector3d& p, int order) {
 }
 
 TEST(CorrectionFit, RecoversTheFieldsEachKindRepresentsExactly) {
+    // The polynomial models the distortion of the true position: the unit measures
+    // t + d(t), and the correction must give t back. The grid models the displacement of the
+    // measured position; each local linear model is exact on an affine displacement, so
+    // are their blend and the grid's trilinear interpolation of it.
     struct ExactCase {
         const char* name;
         CorrectionOptions options;
@@ -72,45 +76,56 @@ TEST(CorrectionFit, RecoversTheFieldsEachKindRepresentsExactly) {
         {"order 2 polynomial", polynomial(2), 2},
         {"order 3 polynomial", polynomial(3), 3},
         {"order 4 polynomial", polynomial(4), 4},
-        {"order 4 fits an order 2 field", polynomial(4), 2},
-        // Each local linear model is exact on an affine field, so is their blend and the
-        // grid's trilinear interpolation of it.
+        {"order 4 fits an order 2 distortion", polynomial(4), 2},
         {"grid, affine field", grid(9), 1},
     };
-    const Points measured = scatteredGrid();
+    const Points points = scatteredGrid();
     for (const ExactCase& c : cases) {
         SCOPED_TRACE(c.name);
+        const bool distortion = c.options.kind == CorrectionKind::Polynomial;
         const auto field = [&](const Vector3d& p) {
             return c.fieldOrder == 1 ? Vector3d(0.01 + 0.02 * p.x() - 0.01 * p.y(),
                                                 -0.03 * p.z() + 0.005 * p.x(), 0.02 * p.y())
                                      : polynomialField(p, c.fieldOrder);
         };
+        // (measured, true) of a point at p.
+        const auto pair = [&](const Vector3d& p) {
+            return distortion ? std::make_pair(Vector3d(p + field(p)), p)
+                              : std::make_pair(p, Vector3d(p + field(p)));
+        };
+        Points measured;
         Points target;
-        for (const Vector3d& p : measured) target.push_back(p + field(p));
+        for (const Vector3d& p : points) {
+            measured.push_back(pair(p).first);
+            target.push_back(pair(p).second);
+        }
         const survey::CorrectionFit fit = survey::fitCorrection(measured, target, c.options);
         ASSERT_TRUE(fit.good) << fit.problem;
         EXPECT_EQ(fit.field.kind, c.options.kind);
         // Inside the box, away from the survey's points.
         for (const Vector3d& p : SurveyRoom::grid(4)) {
-            const Vector3d inside = 0.9 * p + Vector3d(0, 0.4, 0);
-            EXPECT_LT((corrected(fit.field, inside) - (inside + field(inside))).norm(), 1e-9)
-                << inside.transpose();
+            const auto [seen, truth] = pair(0.9 * p + Vector3d(0, 0.4, 0));
+            EXPECT_LT((corrected(fit.field, seen) - truth).norm(), 1e-9) << truth.transpose();
         }
     }
 }
 
-TEST(CorrectionFit, OutsideTheBoxTheNearestPointOfTheBoxIsCorrected) {
+TEST(CorrectionFit, BeyondTheBoxTheFieldHoldsItsValueAtTheBox) {
     const Points measured = scatteredGrid();
     Points target;
     for (const Vector3d& p : measured) target.push_back(p + polynomialField(p, 2));
     for (const CorrectionOptions& options : {polynomial(2), grid()}) {
         SCOPED_TRACE(survey::describe(options));
         const survey::CorrectionFit fit = survey::fitCorrection(measured, target, options);
-        ASSERT_TRUE(fit.good);
+        ASSERT_TRUE(fit.good) << fit.problem;
+        // Two positions far beyond the same edge of the box (high x, low y) get the same
+        // displacement, that of the box's edge: a polynomial would have grown without
+        // bound.
         const Vector3d far(40, -30, 2);
-        const Vector3d nearest(fit.field.highFeet[0], fit.field.lowFeet[1], 2);
-        const Vector3d shift = corrected(fit.field, nearest) - nearest;
-        EXPECT_LT((corrected(fit.field, far) - (far + shift)).norm(), 1e-12);
+        const Vector3d farther(400, -300, 2);
+        const Vector3d shift = corrected(fit.field, far) - far;
+        EXPECT_LT((corrected(fit.field, farther) - farther - shift).norm(), 1e-9);
+        EXPECT_LT(shift.norm(), 0.2);
         // A position that is not a number is left alone.
         const Vector3d nan(std::nan(""), 1, 1);
         EXPECT_TRUE(std::isnan(corrected(fit.field, nan).x()));
@@ -151,10 +166,10 @@ TEST(CorrectionFit, RefusesSetsThatCannotCarryTheFit) {
          "values along an axis): use a lower order, the grid fit, or points at more places "
          "along each axis."},
         {"a flat set", floor, polynomial(2),
-         "the measured positions have no extent along the unit's y axis: a correction field "
+         "the survey's positions have no extent along the unit's y axis: a correction field "
          "needs points spread in all three directions."},
         {"a flat set, grid", floor, grid(),
-         "the measured positions have no extent along the unit's y axis: a correction field "
+         "the survey's positions have no extent along the unit's y axis: a correction field "
          "needs points spread in all three directions."},
         {"order 5", grid3, polynomial(5), "a polynomial correction has an order of 2 to 4, not 5."},
         {"order 1", grid3, polynomial(1), "a polynomial correction has an order of 2 to 4, not 1."},
@@ -170,6 +185,24 @@ TEST(CorrectionFit, RefusesSetsThatCannotCarryTheFit) {
         EXPECT_FALSE(fit.good);
         EXPECT_EQ(fit.problem, c.problem);
     }
+    // A unit that measures 1.6 times the distance from the room's middle: a distortion that
+    // grows by 0.6 ft a foot, beyond any real one, and refused rather than undone.
+    Points stretched;
+    for (const Vector3d& p : scattered) stretched.push_back(p + 0.6 * (p - Vector3d(0, 4, 0)));
+    const survey::CorrectionFit steep = survey::fitCorrection(stretched, scattered, polynomial(2));
+    EXPECT_FALSE(steep.good);
+    EXPECT_EQ(steep.problem.rfind("the fitted distortion changes by half the distance moved or "
+                                  "more near (",
+                                  0),
+              0u)
+        << steep.problem;
+    // 0.4 ft a foot is still undone.
+    Points stretchedLess;
+    for (const Vector3d& p : scattered) stretchedLess.push_back(p + 0.4 * (p - Vector3d(0, 4, 0)));
+    const survey::CorrectionFit gentle =
+        survey::fitCorrection(stretchedLess, scattered, polynomial(2));
+    ASSERT_TRUE(gentle.good) << gentle.problem;
+    EXPECT_LT((corrected(gentle.field, stretchedLess[7]) - scattered[7]).norm(), 1e-9);
     // The order 2 polynomial is determined by a 3 x 3 x 3 grid.
     EXPECT_TRUE(survey::fitCorrection(grid3, grid3, polynomial(2)).good);
 }
@@ -203,10 +236,11 @@ TEST(CorrectionFit, OnADistortedRoomTheCorrectionBeatsAlignmentAndLeaveOneOutPre
                   << " in, leave-one-out " << figures.leaveOneOutRmsFeet * 12 << " in, test grid "
                   << testRms * 12 << " in\n";
         if (options.kind == CorrectionKind::Polynomial) {
-            // The distortion is quadratic in the true position; seen from the measured one
-            // it is not quite, which leaves a few hundredths of an inch beside the noise. At
-            // least ten times below the alignment alone, and the leave-one-out RMS within a
-            // factor of 2 of the test grid's.
+            // The distortion is of the polynomial's kind: down to the noise (RMS of the
+            // pattern's length sqrt(3/2) * 0.02 inch) within a factor of 2, at least ten
+            // times below the alignment alone, and the leave-one-out RMS within a factor of
+            // 2 of the test grid's.
+            EXPECT_LT(testRms, 2 * std::sqrt(1.5) * room.noiseFeet);
             EXPECT_LT(testRms, aligned.rmsFeet / 10);
             EXPECT_LT(figures.leaveOneOutRmsFeet, 2 * testRms);
             EXPECT_GT(figures.leaveOneOutRmsFeet, testRms / 2);

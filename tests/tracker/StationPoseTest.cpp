@@ -38,12 +38,28 @@ TEST(UnitPoseInFeet, UnitAxesAndCaveAxes) {
     expectPose(unitPoseInFeet(sample, true), {2 * foot, -3 * foot, -foot, -10, 20, -30});
 }
 
-// The factor is applied in double precision, so 1 m gives the double product rounded once.
+// The factor is the float 3.28084 (bits 0x4051F948, 3.2808399200439453125), applied in
+// double precision and rounded once to a float. The expected values were worked out apart
+// from the code: the exact product of that factor and the float of each length, rounded to
+// the nearest float. With the decimal 3.28084 as a double factor 1.7 m and 123.456 m would
+// round to the neighbouring float.
 TEST(UnitPoseInFeet, FeetAreTheDoubleProductRoundedOnce) {
-    const float metres = 0.1f;
-    const float expected =
-        static_cast<float>(static_cast<double>(kFeetPerMetre) * static_cast<double>(metres));
-    EXPECT_EQ(unitPoseInFeet(sampleAt(metres, 0, 0, 0, 0, 0), false).x, expected);
+    struct Case {
+        float metres;
+        float feet;
+    };
+    const Case cases[] = {
+        {0.1f, 0x1.4ff54p-2f},       // 0.32808399200439453
+        {1.0f, 0x1.a3f29p+1f},       // 3.2808399200439453
+        {1.7f, 0x1.64f494p+2f},      // 5.577427864074707
+        {-0.25f, -0x1.a3f29p-1f},    // -0.8202099800109863
+        {123.456f, 0x1.950a14p+8f},  // 405.03936767578125
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.metres);
+        EXPECT_EQ(unitPoseInFeet(sampleAt(c.metres, 0, 0, 0, 0, 0), false).x, c.feet);
+        EXPECT_EQ(unitPoseInFeet(sampleAt(0, 0, c.metres, 0, 0, 0), true).y, -c.feet);
+    }
 }
 
 class StationHostPose : public ::testing::Test {
@@ -60,11 +76,14 @@ protected:
     CTraCommonH settings{&printer};
 };
 
+// 0.5, -1 and 2 m are the factor 3.2808399200439453 (the float 3.28084) times a power of
+// two, so their feet are exact; the CAVE axes exchange and negate them.
 TEST_F(StationHostPose, WithoutFramesThePoseIsTheUnitPose) {
     const StationSample sample = sampleAt(0.5f, -1, 2, 170, -80, 5);
-    expectPose(poseOf(sample), unitPoseInFeet(sample, false));
+    const float foot = 0x1.a3f29p+1f;  // 3.2808399200439453
+    expectPose(poseOf(sample), {foot / 2, -foot, 2 * foot, 170, -80, 5});
     settings.caveCoordinates = true;
-    expectPose(poseOf(sample), unitPoseInFeet(sample, true));
+    expectPose(poseOf(sample), {-foot, -2 * foot, -foot / 2, -170, -80, -5});
 }
 
 // The fixed position replaces the measured one before the frames move it.

@@ -2,6 +2,7 @@
 #   cmake -DHOST=... -DPREFIX=... -DCASES=... -DWORK=... -DARGS=a|b|c -DEXIT=0
 #         [-DEMULATOR=...] [-DDRIVE=Z:] [-DEXPECTED=file] [-DOUTPUT=file -DEXPECTED_OUTPUT=file]
 #         [-DREQUIRE=regex] [-DREQUIRE_STDERR=regex] [-DFORBID=regex] [-DPIPE_LINES=n]
+#         [-DREMOVE=file]
 #         -P RunCase.cmake
 #
 # ARGS are trackhost's arguments separated by "|"; @PREFIX@, @CASES@ and @WORK@ in them
@@ -36,6 +37,9 @@ list(TRANSFORM arguments REPLACE "@WORK@" "${DRIVE}${WORK}")
 
 if(DEFINED OUTPUT)
   file(REMOVE "${OUTPUT}")
+endif()
+if(DEFINED REMOVE)
+  file(REMOVE "${REMOVE}")
 endif()
 if(DEFINED PIPE_LINES)
   execute_process(
