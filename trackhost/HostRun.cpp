@@ -313,7 +313,13 @@ int HostRun::run() {
                 return exitUsage;
             }
         }
-        recorder = VendorSelection::recorder(recorderPath, realPath, options.recordPath, problem);
+        // A relative path is the user's, from the folder trackhost runs in; the recorder
+        // would take it from its own folder.
+        std::error_code noPath;
+        const std::filesystem::path recordFile =
+            std::filesystem::absolute(options.recordPath, noPath);
+        recorder = VendorSelection::recorder(
+            recorderPath, realPath, noPath ? options.recordPath : recordFile.string(), problem);
         if (!recorder) {
             error("the recorder cannot be loaded: " + problem);
             return exitLoadFailed;
