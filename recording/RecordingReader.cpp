@@ -6,6 +6,7 @@
 #include <cstring>
 #include <filesystem>
 #include <fstream>
+#include <new>
 #include <system_error>
 
 #include "driver/unitclient/IsdApi.h"
@@ -185,7 +186,17 @@ bool readCheckedFrame(RecordingSource& source, uint64_t offset, FrameRef& frame,
                     "the frame's entry count " + std::to_string(frame.count) +
                         " does not fit its size " + std::to_string(frame.plainSize));
     }
-    compressed.resize(frame.compressedSize);
+    // Within the bounds checked above (at most 16 MiB each), yet an address space nearly
+    // full may still refuse them.
+    try {
+        compressed.resize(frame.compressedSize);
+        plain.resize(frame.plainSize);
+    } catch (const std::bad_alloc&) {
+        return fail(problem, offset,
+                    "not enough memory to read the frame (" +
+                        std::to_string(uint64_t{frame.compressedSize} + frame.plainSize) +
+                        " bytes)");
+    }
     if (!source.read(offset + kFrameHeadSize, compressed.data(), compressed.size())) {
         return fail(problem, offset, "the file cannot be read here");
     }
@@ -193,7 +204,6 @@ bool readCheckedFrame(RecordingSource& source, uint64_t offset, FrameRef& frame,
         getU32(head + 16)) {
         return fail(problem, offset, "the frame is corrupt (its CRC does not match)");
     }
-    plain.resize(frame.plainSize);
     uLongf plainLength = frame.plainSize;
     // A zero-length buffer still needs a valid address for zlib.
     unsigned char none = 0;
@@ -389,6 +399,11 @@ bool scanRecording(RecordingSource& source, EntryVisitor& visitor, ScanSummary& 
                 ++summary.calls;
             }
             visitor.entry(n, view);
+        }
+        std::string refused;
+        if (!visitor.keepReading(refused)) {
+            fail(problem, at, refused);
+            return false;
         }
         ++summary.frames;
         at += kFrameHeadSize + frame.compressedSize;

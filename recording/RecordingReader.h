@@ -98,6 +98,11 @@ public:
     }
     // Every entry of the frame in order, notes (dropped, end) included.
     virtual void entry(uint32_t entryIndex, const EntryView& entry) = 0;
+    // After each frame: false, with what set, refuses the recording there.
+    virtual bool keepReading(std::string& what) {
+        (void)what;
+        return true;
+    }
 };
 
 // The header at the start of source; false with problem set when it is refused.

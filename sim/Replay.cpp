@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <cstring>
 #include <ctime>
+#include <new>
 
 #include "platform/Platform.h"
 #include "platform/TextHelpers.h"
@@ -34,6 +35,10 @@ int32_t stationOf(const Entry& entry) {
         return 0;
     }
 }
+
+// A unit's opens, identification and configuration calls are a few dozen and a few KB; a
+// file of far more is damaged or crafted, and would take the memory the streaming saves.
+constexpr uint64_t kMaxKeptBytes = 1u << 20;
 
 uint32_t keyOf(uint8_t kind, int32_t station) {
     return uint32_t{kind} << 8 | (static_cast<uint32_t>(station) & 0xFF);
@@ -72,7 +77,9 @@ public:
             noteLoss(entry);
             return;
         }
+        if (kept > kMaxKeptBytes) return;  // refused after this frame
         if (entry.kind == recording::kOpenTracker) {
+            kept += sizeof(Unit);
             Unit unit;
             unit.openResult = entry.result;
             unit.openedAt = entry.monotonicMicroseconds;
@@ -93,11 +100,20 @@ public:
             ++unit.blocks;
             return;
         }
+        kept += sizeof(Entry) + 4u * entry.argumentCount + entry.recordSize;
         unit.calls.push_back(recording::copyEntry(entry));
         if (entry.kind == recording::kCloseTracker) {
             unit.closed = place;
             live.erase(found);
         }
+    }
+
+    bool keepReading(std::string& what) override {
+        if (kept <= kMaxKeptBytes) return true;
+        what = "the recording holds more than " + std::to_string(kMaxKeptBytes >> 20) +
+               " MiB of opens and calls besides its data blocks, which a replay keeps in "
+               "memory (the file is damaged or not a recorder's)";
+        return false;
     }
 
 private:
@@ -116,6 +132,7 @@ private:
     }
 
     ReplayRecording& made;
+    uint64_t kept = 0;  // bytes of the opens and calls kept in memory, about
     uint32_t current = 0;
     std::map<int32_t, std::size_t> live;  // handle -> unit, between its open and its close
     uint64_t lost = 0;
@@ -165,7 +182,13 @@ std::shared_ptr<const ReplayRecording> ReplayRecording::load(const std::string& 
     auto made = std::shared_ptr<ReplayRecording>(new ReplayRecording());
     made->partPaths.push_back(path);
     made->sourceName = path;
-    if (!index(*made, salvage, error)) return nullptr;
+    try {
+        if (!index(*made, salvage, error)) return nullptr;
+    } catch (const std::bad_alloc&) {
+        // The calls kept beside the index of a very long recording, in a full address space.
+        error = path + ": not enough memory to index the recording";
+        return nullptr;
+    }
     return made;
 }
 

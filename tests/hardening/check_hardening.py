@@ -10,6 +10,8 @@ ELF (Linux):   RELRO        a PT_GNU_RELRO segment
 PE (Windows):  DYNAMIC_BASE, NX_COMPAT  in DllCharacteristics
                HIGH_ENTROPY_VA  PE32+ (64-bit) images only
                RELOCATIONS  relocations kept (DYNAMIC_BASE has no effect without them)
+               LARGE_ADDRESS_AWARE  32-bit executables only: the 4 GiB of address space
+                            a 64-bit Windows gives (a long replay runs in trackhost.exe)
 
 Usage: check_hardening.py [--expect-missing NAME,NAME...] FILE...
 Without --expect-missing every file must have every property that applies to it. With it,
@@ -149,6 +151,8 @@ def elf_missing(data):
 # --- PE ----------------------------------------------------------------------------------
 
 IMAGE_FILE_RELOCS_STRIPPED = 0x0001
+IMAGE_FILE_LARGE_ADDRESS_AWARE = 0x0020
+IMAGE_FILE_DLL = 0x2000
 IMAGE_DLLCHARACTERISTICS_HIGH_ENTROPY_VA = 0x0020
 IMAGE_DLLCHARACTERISTICS_DYNAMIC_BASE = 0x0040
 IMAGE_DLLCHARACTERISTICS_NX_COMPAT = 0x0100
@@ -193,6 +197,9 @@ def pe_missing(data):
         missing.append("HIGH_ENTROPY_VA")
     if characteristics & IMAGE_FILE_RELOCS_STRIPPED or relocation_size == 0:
         missing.append("RELOCATIONS")
+    if magic == PE32_MAGIC and not characteristics & IMAGE_FILE_DLL and \
+            not characteristics & IMAGE_FILE_LARGE_ADDRESS_AWARE:
+        missing.append("LARGE_ADDRESS_AWARE")
     return missing
 
 

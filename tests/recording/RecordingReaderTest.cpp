@@ -4,6 +4,7 @@
 #include <gtest/gtest.h>
 
 #include <cstdio>
+#include <cstdlib>
 #include <fstream>
 #include <functional>
 #include <string>
@@ -181,6 +182,57 @@ TEST_P(RecordingDamage, IsRefusedNamingTheOffsetAndTheProblem) {
     EXPECT_EQ(problem.offset, offset) << problem.what;
     EXPECT_NE(problem.what.find(GetParam().problem), std::string::npos) << problem.what;
 }
+
+#ifdef TRACK_PYTHON_READER
+// The reader written in Python from docs/recording.md alone (tools/isdrec.py) takes and
+// refuses what this reader takes and refuses, at the same byte.
+TEST_P(RecordingDamage, IsRefusedAtTheSameByteByAReaderWrittenFromTheDocument) {
+    const RecordingBuilder builder = twoFrames();
+    std::vector<unsigned char> bytes = builder.bytes();
+    GetParam().apply(bytes, builder);
+    const std::string path = ::testing::TempDir() + "python-" + GetParam().name + ".isdrec";
+    const std::string out = path + ".out";
+    {
+        std::ofstream file(path, std::ios::binary);
+        file.write(reinterpret_cast<const char*>(bytes.data()),
+                   static_cast<std::streamsize>(bytes.size()));
+    }
+    const std::string command = std::string(TRACK_PYTHON) + " " + TRACK_PYTHON_READER + " " +
+                                path + " > " + out + " 2>&1";
+    std::system(command.c_str());
+    std::ifstream said(out);
+    std::string line;
+    std::getline(said, line);
+    Recording read;
+    ReadProblem problem;
+    ASSERT_FALSE(recording::parseRecording(bytes.data(), bytes.size(), read, problem));
+    EXPECT_EQ(line.rfind("refused " + path + " byte " + std::to_string(problem.offset) + ": ", 0),
+              0u)
+        << line << " | ours: byte " << problem.offset << ": " << problem.what;
+    std::remove(path.c_str());
+    std::remove(out.c_str());
+}
+
+TEST(RecordingReader, AReaderWrittenFromTheDocumentReadsAWholeRecordingAlike) {
+    const std::vector<unsigned char> bytes = twoFrames().bytes();
+    const std::string path = ::testing::TempDir() + "python-whole.isdrec";
+    {
+        std::ofstream file(path, std::ios::binary);
+        file.write(reinterpret_cast<const char*>(bytes.data()),
+                   static_cast<std::streamsize>(bytes.size()));
+    }
+    const std::string command = std::string(TRACK_PYTHON) + " " + TRACK_PYTHON_READER + " " +
+                                path + " > " + path + ".out 2>&1";
+    EXPECT_EQ(std::system(command.c_str()), 0);
+    std::ifstream said(path + ".out");
+    std::string line;
+    std::getline(said, line);
+    // Five calls, two of them data blocks, 3 dropped, one file.
+    EXPECT_EQ(line, "accepted 5 2 3 1");
+    std::remove(path.c_str());
+    std::remove((path + ".out").c_str());
+}
+#endif
 
 INSTANTIATE_TEST_SUITE_P(Recording, RecordingDamage, ::testing::ValuesIn(kDamages),
                          [](const auto& info) { return std::string(info.param.name); });

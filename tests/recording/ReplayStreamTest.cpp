@@ -10,6 +10,7 @@
 #include <vector>
 
 #include "driver/unitclient/IsdApi.h"
+#include "recording/FrameEncoder.h"
 #include "recording/RecordingReader.h"
 #include "sim/Replay.h"
 #include "tests/recording/HeapCounter.h"
@@ -174,6 +175,84 @@ TEST(ReplayStream, ASalvagedReplaySaysWhereReadingStoppedAndWhatItKept) {
     EXPECT_EQ(told.back(),
               "the recording: salvaged 52 calls in 2 frames; reading stopped at byte " +
                   std::to_string(builder.frameOffset(2)) + " of " + std::to_string(bytes.size()));
+}
+
+// Part 1 of a recording that goes on in a file of the given name: the open and 30 blocks.
+std::vector<unsigned char> firstPart(const std::string& next) {
+    RecordingBuilder part;
+    std::vector<EntrySpec> blocks{{recording::kOpenTracker, 1, {0, 0, 0, 0}, {}}};
+    for (uint32_t n = 0; n < 30; ++n)
+        blocks.push_back({recording::kGetData, 1, {1}, numberedBlock(n)});
+    part.frame(blocks);
+    part.frame({{static_cast<uint8_t>(recording::EntryKind::nextPart),
+                 0,
+                 {2, 0},
+                 std::vector<unsigned char>(next.begin(), next.end())}},
+               true);
+    return part.bytes();
+}
+
+TEST(ReplayStream, TheRotatedPartsOfARecordingAreReplayedInOrder) {
+    RecordingBuilder second;
+    std::vector<EntrySpec> blocks;
+    for (uint32_t n = 30; n < 70; ++n)
+        blocks.push_back({recording::kGetData, 1, {1}, numberedBlock(n)});
+    second.frame(blocks);
+    second.frame({{recording::kCloseTracker, 1, {1}, {}}}, true);
+    const std::string first = writeFile("rotated.isdrec", firstPart("rotated.part2.isdrec"));
+    const std::string next = writeFile("rotated.part2.isdrec", second.bytes());
+
+    std::string error;
+    const auto replay = isdsim::ReplayRecording::load(first, false, error);
+    ASSERT_NE(replay, nullptr) << error;
+    ASSERT_EQ(replay->parts().size(), 2u);
+    EXPECT_EQ(replay->parts()[1], next);
+    ASSERT_EQ(replay->units().size(), 1u);
+    EXPECT_EQ(replay->units()[0].blocks, 70u);
+    isdsim::ReplayUnit unit(replay, 0, false, 0);
+    alignas(4) unsigned char block[isd::kDataBlockSize];
+    for (uint32_t n = 0; n < 70; ++n) {
+        std::string note;
+        ASSERT_EQ(unit.getData(block, 0, note), 1) << note;
+        ASSERT_EQ(numberOf(block), n);
+    }
+
+    // A part may only name a file beside it; a missing one is refused by its path.
+    const std::string elsewhere = writeFile("rotated-elsewhere.isdrec", firstPart("../x.isdrec"));
+    EXPECT_EQ(isdsim::ReplayRecording::load(elsewhere, false, error), nullptr);
+    EXPECT_EQ(error, elsewhere + ": the next part's name \"../x.isdrec\" is not a file beside it");
+    std::remove(next.c_str());
+    EXPECT_EQ(isdsim::ReplayRecording::load(first, false, error), nullptr);
+    EXPECT_EQ(error, next + ": cannot read the file");
+    std::remove(first.c_str());
+    std::remove(elsewhere.c_str());
+}
+
+TEST(ReplayStream, ACraftedFileOfEndlessOpensIsRefusedBeforeItTakesTheMemory) {
+    // Frames of 16 MiB of zeros, each from 16 KB: every 28 bytes an ISD_OpenTracker entry
+    // without arguments, some 600,000 units a frame for a replay to keep.
+    RecordingBuilder empty;
+    std::vector<unsigned char> bytes = empty.bytes();
+    const uint32_t count = (16u << 20) / recording::kEntryHeadSize;
+    const std::vector<unsigned char> zeros(count * recording::kEntryHeadSize, 0);
+    std::vector<unsigned char> frame;
+    ASSERT_TRUE(recording::encodeFrame(zeros.data(), zeros.size(), count, frame));
+    const std::size_t firstFrame = bytes.size();
+    for (int n = 0; n < 3; ++n) bytes.insert(bytes.end(), frame.begin(), frame.end());
+    const std::string path = writeFile("replay-opens.isdrec", bytes);
+    bytes = std::vector<unsigned char>();
+    heapcount::resetPeak();
+    const std::size_t before = heapcount::heldBytes();
+    std::string error;
+    EXPECT_EQ(isdsim::ReplayRecording::load(path, false, error), nullptr);
+    EXPECT_EQ(error, path + ": byte " + std::to_string(firstFrame) +
+                         ": the recording holds more than 1 MiB of opens and calls besides its "
+                         "data blocks, which a replay keeps in memory (the file is damaged or "
+                         "not a recorder's)");
+    const std::size_t most = heapcount::peakBytes() - before;
+    // One frame's 16 MiB and the 1 MiB kept (with its vector's growth), no more.
+    EXPECT_LT(most, std::size_t{20} << 20) << "the refusal took " << most << " bytes";
+    std::remove(path.c_str());
 }
 
 }  // namespace
