@@ -86,6 +86,33 @@ float toNumber(const std::string& word) {
     return static_cast<float>(value);
 }
 
+double toPositive(const std::string& word, const char* what) {
+    const double value = toNumber(word);
+    if (!(value > 0.0)) throw LineError{std::string(what) + " must be above 0"};
+    return value;
+}
+
+// The row-vector rotation the device builds for an axis and an angle in degrees: the
+// right-hand turn about the axis.
+void setRotation(RoomScenario& room, const double axis[3], double degrees) {
+    const double length = std::sqrt(axis[0] * axis[0] + axis[1] * axis[1] + axis[2] * axis[2]);
+    if (length == 0.0) throw LineError{"the axis of \"unitframe\" must not be zero"};
+    const double x = axis[0] / length;
+    const double y = axis[1] / length;
+    const double z = axis[2] / length;
+    const double c = std::cos(degrees * 3.14159265358979323846 / 180.0);
+    const double s = std::sin(degrees * 3.14159265358979323846 / 180.0);
+    const double t = 1.0 - c;
+    const double rotation[3][3] = {{c + x * x * t, x * y * t + z * s, x * z * t - y * s},
+                                   {x * y * t - z * s, c + y * y * t, y * z * t + x * s},
+                                   {x * z * t + y * s, y * z * t - x * s, c + z * z * t}};
+    for (int r = 0; r < 3; ++r) {
+        for (int k = 0; k < 3; ++k) room.rotation[r][k] = rotation[r][k];
+    }
+}
+
+constexpr double kInchesPerFoot = 12.0;
+
 int32_t toStation(const std::string& word) {
     const int32_t station = toInteger(word);
     if (station < 1 || station > isd::kMaxStations) {
@@ -269,6 +296,44 @@ void applyLine(Scenario& scenario, const std::vector<std::string>& words) {
                     words[i] + "\""};
             }
         }
+    } else if (keyword == "unitframe") {
+        expectCount(words, 7, "axis x y z, angle in degrees, offset x y z in feet");
+        double axis[3];
+        for (int i = 0; i < 3; ++i) axis[i] = toNumber(words[1 + i]);
+        setRotation(scenario.room, axis, toNumber(words[4]));
+        for (int i = 0; i < 3; ++i) scenario.room.offset[i] = toNumber(words[5 + i]);
+    } else if (keyword == "axes") {
+        expectCount(words, 1, "cave or unit");
+        const std::string axes = lower(words[1]);
+        if (axes != "cave" && axes != "unit") {
+            throw LineError{"\"axes\" takes \"cave\" or \"unit\", found \"" + words[1] + "\""};
+        }
+        scenario.room.caveAxes = axes == "cave";
+    } else if (keyword == "distortion") {
+        expectCount(words, 2, "inches, at feet from the transmitter");
+        const double inches = toNumber(words[1]);
+        if (inches < 0.0) throw LineError{"the distortion must not be negative"};
+        scenario.room.distortionFeet = inches / kInchesPerFoot;
+        scenario.room.distortionReach = toPositive(words[2], "the distance");
+    } else if (keyword == "noise") {
+        if (words.size() != 2 && words.size() != 3) {
+            throw LineError{"\"noise\" takes inches and an optional seed, found " +
+                            std::to_string(words.size() - 1) + " arguments"};
+        }
+        const double inches = toNumber(words[1]);
+        if (inches < 0.0) throw LineError{"the noise must not be negative"};
+        scenario.room.noiseFeet = inches / kInchesPerFoot;
+        if (words.size() == 3) {
+            scenario.room.noiseSeed = static_cast<uint64_t>(toIntegerAtLeast(words[2], 0));
+        }
+    } else if (keyword == "survey") {
+        expectCount(words, 4, "station, points file without blanks, dwell and travel samples");
+        SurveyScript& survey = stationOf(scenario, words[1]).survey;
+        survey.pointsPath = words[2];
+        survey.points.clear();
+        // The dwell holds the press of button 1 (samples 2 and 3) and the samples after it.
+        survey.dwell = toIntegerAtLeast(words[3], kSurveyPressEnd);
+        survey.travel = toIntegerAtLeast(words[4], 0);
     } else if (keyword == "fault") {
         applyFault(scenario, words);
     } else {

@@ -14,6 +14,40 @@ namespace isdsim {
 
 class ReplayRecording;
 
+// A surveyed point's true position in the room: the host's frame, feet.
+struct RoomPoint {
+    double feet[3];
+};
+
+// Button 1 of a scripted survey is pressed from this sample of each dwell up to (not
+// including) the next constant.
+constexpr int32_t kSurveyPressStart = 2;
+constexpr int32_t kSurveyPressEnd = 4;
+
+// A scripted survey on one station: it visits the points in turn, dwells at each and
+// presses its button 1 early in every dwell, as a user taking the point with a wand would.
+struct SurveyScript {
+    std::string pointsPath;         // as the "survey" line gives it; empty: no survey
+    std::vector<RoomPoint> points;  // read from pointsPath by the simulator
+    int32_t dwell = 0;              // samples the station stands at each point
+    int32_t travel = 0;             // samples it takes from one point to the next
+};
+
+// How the unit sits in the room and how it measures: its frame turned and displaced
+// relative to the room's, a smooth static distortion growing with the distance from the
+// transmitter, and noise drawn from a seed and the sample counter.
+struct RoomScenario {
+    bool caveAxes = true;  // room positions are in CAVE axes (the device's default)
+    // room = unit * rotation + offset for row vectors in the host's axes, feet: the frame
+    // that the device's transmitterrotation and transmitteroffset lines would undo.
+    double rotation[3][3] = {{1, 0, 0}, {0, 1, 0}, {0, 0, 1}};
+    double offset[3] = {};
+    double distortionFeet = 0.0;   // displacement scale of the distortion at distortionReach
+    double distortionReach = 1.0;  // feet from the transmitter
+    double noiseFeet = 0.0;        // standard deviation of the noise, per axis
+    uint64_t noiseSeed = 1;
+};
+
 // The data stream of one station.
 struct StationScenario {
     bool active = false;                          // initial active word of the station record
@@ -28,6 +62,7 @@ struct StationScenario {
     int32_t pressLength[isd::kButtonCount] = {};  // samples pressed at the start of a period
     int32_t analog[isd::kAnalogCount] = {};       // fixed analog values
     int32_t sweepPeriod = 0;                      // samples per analog sweep; 0 = fixed values
+    SurveyScript survey;         // "survey": the position follows the points instead
     bool hold = false;           // delivers no new sample (set through the control interface)
     bool neverNewData = false;   // fault: never a sample, the record stays zero
     bool failGetConfig = false;  // fault: ISD_GetStationConfig fails
@@ -42,6 +77,7 @@ struct Scenario {
     std::string journalPath;   // file the journal is appended to; empty = none
     double clockRate = 0.0;    // > 0: samples per second of wall time instead of per call
     StationScenario stations[isd::kMaxStations];
+    RoomScenario room;
 
     bool failOpen = false;
     bool failTrackerConfig = false;

@@ -126,7 +126,8 @@ int32_t SimUnit::getData(void* block, uint64_t nowMicroseconds, std::string& not
             continue;
         }
         lastSampleSlot[s] = slot;
-        writeStationRecord(sampleAt(station, n, headingOffset[s]), true, record);
+        writeStationRecord(sampleAt(station, unitScenario.room, s + 1, n, headingOffset[s]), true,
+                           record);
     }
     std::memcpy(block, dataBlock, isd::kDataBlockSize);
     // Only the stations written a new sample above have their new-data byte set.
@@ -155,7 +156,8 @@ int32_t SimUnit::resetHeading(int32_t station, uint64_t nowMicroseconds, std::st
     }
     // From now on the station's present heading reads as azimuth 0.
     const int64_t n = sampleNumber(nowMicroseconds);
-    headingOffset[station - 1] = sampleAt(unitScenario.stations[station - 1], n, 0.0f).angles[0];
+    headingOffset[station - 1] =
+        sampleAt(unitScenario.stations[station - 1], unitScenario.room, station, n, 0.0f).angles[0];
     return 1;
 }
 

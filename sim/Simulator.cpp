@@ -17,6 +17,7 @@
 #include "recording/RecordingReader.h"
 #include "sim/Replay.h"
 #include "sim/SimControl.h"
+#include "survey/PointsFile.h"
 
 namespace isdsim {
 
@@ -105,6 +106,26 @@ bool Simulator::loadReplay(Scenario& chosen, const std::string& folder, std::str
     return true;
 }
 
+bool Simulator::loadSurveys(Scenario& chosen, const std::string& folder, std::string& error) {
+    for (int32_t s = 0; s < isd::kMaxStations; ++s) {
+        SurveyScript& survey = chosen.stations[s].survey;
+        if (survey.pointsPath.empty()) continue;
+        const std::string path = platform::isAbsolutePath(survey.pointsPath)
+                                     ? survey.pointsPath
+                                     : folder + survey.pointsPath;
+        const survey::PointsFile read = survey::readPointsFile(path);
+        if (!read.good()) {
+            error = "survey of station " + std::to_string(s + 1) + ": " + read.problems.front();
+            return false;
+        }
+        survey.points.clear();
+        for (const survey::SurveyPoint& point : read.points) {
+            survey.points.push_back({{point.hostFeet.x(), point.hostFeet.y(), point.hostFeet.z()}});
+        }
+    }
+    return true;
+}
+
 bool Simulator::scenarioFromFile(const std::string& path, Scenario& chosen, std::string& error) {
     // A recording is told by its first bytes and replayed from the file as it goes, never
     // read whole; a folder or an empty file is neither a scenario nor a recording.
@@ -136,7 +157,12 @@ bool Simulator::scenarioFromFile(const std::string& path, Scenario& chosen, std:
         error = path + ": " + reason;
         return false;
     }
-    return loadReplay(chosen, platform::folderOf(path), error);
+    const std::string folder = platform::folderOf(path);
+    if (!loadSurveys(chosen, folder, error)) {
+        error = path + ": " + error;
+        return false;
+    }
+    return loadReplay(chosen, folder, error);
 }
 
 bool Simulator::currentScenario(std::string& error) {
@@ -156,6 +182,7 @@ bool Simulator::currentScenario(std::string& error) {
 bool Simulator::loadScenarioText(const std::string& text, std::string& error) {
     Scenario parsed;
     if (!parseScenario(text, parsed, error)) return false;
+    if (!loadSurveys(parsed, std::string(), error)) return false;
     if (!loadReplay(parsed, std::string(), error)) return false;
     std::lock_guard<std::mutex> guard(mutex);
     useScenario(parsed);

@@ -51,6 +51,8 @@ private:
     static bool scenarioFromFile(const std::string& path, Scenario& scenario, std::string& error);
     // Loads the recording a "replay" line names (relative to folder); false with error.
     static bool loadReplay(Scenario& scenario, const std::string& folder, std::string& error);
+    // Reads the points files that "survey" lines name (relative to folder); false with error.
+    static bool loadSurveys(Scenario& scenario, const std::string& folder, std::string& error);
     // When unit replays a recording: answers the call from it, journals it and sets result.
     bool replayed(SimUnit* unit, uint8_t kind, int32_t station, void* record, std::size_t size,
                   const std::string& call, int32_t& result);

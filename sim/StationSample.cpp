@@ -3,6 +3,8 @@
 #include <cmath>
 #include <cstring>
 
+#include "sim/RoomModel.h"
+
 namespace isdsim {
 
 namespace {
@@ -23,10 +25,20 @@ float wrapDegrees(double degrees) {
 
 }  // namespace
 
-StationSample sampleAt(const StationScenario& station, int64_t n, float headingOffset) {
+StationSample sampleAt(const StationScenario& station, const RoomScenario& room, int32_t number,
+                       int64_t n, float headingOffset) {
     StationSample sample{};
+    // A survey's station stands where its script has taken it in the room.
+    const bool surveying = !station.survey.points.empty();
+    double still[3] = {station.position[0], station.position[1], station.position[2]};
+    if (surveying) {
+        double roomFeet[3];
+        surveyRoomPosition(station.survey, n, roomFeet);
+        roomToUnitMetres(room, roomFeet, still);
+    }
+    double measured[3];
     for (int i = 0; i < 3; ++i) {
-        double position = station.position[i];
+        double position = still[i];
         double angle = station.angles[i];
         if (station.motionPeriod > 0) {
             // Each axis a third of a cycle behind the previous one: a smooth closed path.
@@ -34,9 +46,12 @@ StationSample sampleAt(const StationScenario& station, int64_t n, float headingO
             position += station.positionAmplitude[i] * std::sin(phase);
             angle += station.angleAmplitude[i] * std::sin(phase);
         }
-        sample.position[i] = static_cast<float>(position);
+        measured[i] = position;
         sample.angles[i] = static_cast<float>(angle);
     }
+    distort(room, measured);
+    addNoise(room, number, n, measured);
+    for (int i = 0; i < 3; ++i) sample.position[i] = static_cast<float>(measured[i]);
     sample.angles[0] = wrapDegrees(static_cast<double>(sample.angles[0]) - headingOffset);
 
     for (int j = 0; j < isd::kButtonCount; ++j) {
@@ -44,6 +59,8 @@ StationSample sampleAt(const StationScenario& station, int64_t n, float headingO
         sample.buttons[j] =
             period > 0 ? (n % period < station.pressLength[j] ? 1 : 0) : station.buttons[j];
     }
+    // The script alone moves the button a survey takes its points with.
+    if (surveying) sample.buttons[0] = surveyButtonPressed(station.survey, n) ? 1 : 0;
 
     if (station.sweepPeriod > 0) {
         // Triangle wave: the first value climbs 0 to 255 and back, the second mirrors it.

@@ -16,9 +16,10 @@ struct StationSample {
     int16_t analog[isd::kAnalogCount];
 };
 
-// Computes the sample at n >= 0. headingOffset (degrees) is subtracted from the azimuth,
-// as a heading reset leaves it.
-StationSample sampleAt(const StationScenario& station, int64_t n, float headingOffset);
+// Computes the sample of station number (1 to 8) at n >= 0 in the unit's room.
+// headingOffset (degrees) is subtracted from the azimuth, as a heading reset leaves it.
+StationSample sampleAt(const StationScenario& station, const RoomScenario& room, int32_t number,
+                       int64_t n, float headingOffset);
 
 // Writes the sample into a station record of the data block (isd::kStationDataSize
 // bytes), clearing the record first; newData becomes the new-data byte.

@@ -111,7 +111,7 @@ bool fitPolynomial(const Points& measured, const Points& target, CorrectionFit& 
     // coefficient the points leave to chance and which then swings between them. The
     // leave-one-out figures cannot see it: the left-out point lies on the same levels.
     const Eigen::JacobiSVD<Eigen::MatrixXd> svd(design, Eigen::ComputeThinU | Eigen::ComputeThinV);
-    const Eigen::VectorXd singular = svd.singularValues();
+    const Eigen::VectorXd& singular = svd.singularValues();
     if (!(singular[terms - 1] > kPoorlyDeterminedRatio * singular[0])) {
         fit.problem = "the points do not determine a polynomial of order " + std::to_string(order) +
                       " (they take too few distinct values along an axis): use a lower order, "
@@ -121,7 +121,8 @@ bool fitPolynomial(const Points& measured, const Points& target, CorrectionFit& 
     const Eigen::MatrixXd solution = svd.solve(distortion);
     fit.field.coefficients.resize(size_t(terms) * 3);
     for (int t = 0; t < terms; ++t) {
-        for (int k = 0; k < 3; ++k) fit.field.coefficients[size_t(3 * t + k)] = solution(t, k);
+        for (int k = 0; k < 3; ++k)
+            fit.field.coefficients[3 * size_t(t) + size_t(k)] = solution(t, k);
     }
     return gentleEnough(fit.field, fit.problem);
 }
@@ -173,7 +174,7 @@ Eigen::Vector3d shepardBlend(const std::vector<LocalModel>& models, const Eigen:
     double weights = 0;
     for (const LocalModel& model : models) {
         const Eigen::Vector3d step = x - model.at;
-        const Eigen::Vector3d value = model.displacement + model.gradient * step;
+        Eigen::Vector3d value = model.displacement + model.gradient * step;
         const double distance = step.norm();
         if (distance < 1e-12) return value;
         const double weight = std::pow(distance, -power);

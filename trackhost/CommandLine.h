@@ -2,6 +2,7 @@
 #pragma once
 
 #include <string>
+#include <vector>
 
 #include "trackhost/HostOptions.h"
 
@@ -13,5 +14,9 @@ struct CommandLine {
 
 CommandLine parseCommandLine(int argc, const char* const* argv);
 
-// The text of --help.
+// The text of --help, generated from the options' declaration.
 std::string helpText();
+
+// Each option as the README's option table names it, in the help's order: "--cycles N",
+// "--view [ADDRESS:]PORT", "-h" and "--help" apart.
+std::vector<std::string> optionForms();

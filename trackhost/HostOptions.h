@@ -5,7 +5,8 @@
 #include <string>
 
 #include "trackhost/PrinterSettings.h"
-#include "trackhost/RecordWriter.h"
+#include "trackhost/RecordFormats.h"
+#include "trackhost/SurveySettings.h"
 #include "trackhost/view/ViewSettings.h"
 
 struct HostOptions {
@@ -27,7 +28,8 @@ struct HostOptions {
     uint32_t trackersBefore = 0;  // records of the host's own already in the storages
     uint32_t controllersBefore = 0;
     PrinterSettings printer;
-    ViewSettings view;  // --view, --view-room: the live view in a browser
+    ViewSettings view;      // --view, --view-room: the live view in a browser
+    SurveySettings survey;  // --survey and its options: the room survey instead of the cycles
 
     // The simulator is used with --sim, and by --check unless --no-sim says otherwise.
     bool usesSimulator() const { return simulator || (check && !noSimulator); }

@@ -23,6 +23,7 @@
 #include "trackhost/RecordHealth.h"
 #include "trackhost/RecordOutput.h"
 #include "trackhost/RecordWriter.h"
+#include "trackhost/SurveyRun.h"
 #include "trackhost/VendorSelection.h"
 #include "trackhost/view/HostView.h"
 
@@ -169,7 +170,8 @@ private:
     std::unique_ptr<HostSide> side;
     RecordOutput records;
     std::unique_ptr<LiveView> liveView;
-    std::unique_ptr<HostView> view;  // --view: the records in a browser
+    std::unique_ptr<HostView> view;     // --view: the records in a browser
+    std::unique_ptr<SurveyRun> survey;  // --survey: the room survey instead of the cycles
     RecordHealth health;
     uint32_t trackerCount = 0;
     uint32_t controllerCount = 0;
@@ -199,9 +201,14 @@ int HostRun::run() {
         return exitFileRefused;
     }
     config = std::move(read.config);
+    if (options.survey.enabled()) {
+        survey = std::make_unique<SurveyRun>(options, say);
+        const int prepared = survey->prepare(config);
+        if (prepared != exitSuccess) return prepared;
+    }
 
-    format = options.check ? RecordFormat::none : options.format;
-    if (!options.check && !options.formatGiven && options.outputPath.empty() &&
+    format = options.check || survey ? RecordFormat::none : options.format;
+    if (!options.check && !survey && !options.formatGiven && options.outputPath.empty() &&
         platform::isTerminal(stdout)) {
         format = RecordFormat::live;
     }
@@ -400,8 +407,8 @@ bool HostRun::outputsLeaveInputsAlone(const std::vector<UsedFile>& used) const {
 bool HostRun::openRecords() {
     std::string problem;
     if (options.outputPath.empty()) {
-        // csv and jsonl are for files and programs: standard output keeps the records alone.
-        const bool separate = format == RecordFormat::csv || format == RecordFormat::jsonl;
+        // Formats for files and programs keep the records alone on standard output.
+        const bool separate = recordFormatRow(format).messagesToStandardError;
         if (!records.openStandardOutput(separate, problem)) {
             error(problem);
             return false;
@@ -461,6 +468,8 @@ int HostRun::runDevice(CBase& device) {
 }
 
 int HostRun::runSteps(CBase& device) {
+    // The survey reads the device's summary; its watch of standard output is the outer one.
+    if (survey) survey->watchSummary();
     // Other devices' records before the device's: a storage with too little room left
     // refuses the device's count, and says so only in its message.
     ErrorLineWatch initWatch;
@@ -474,6 +483,7 @@ int HostRun::runSteps(CBase& device) {
         initWatch.finish();
         storageRefused = !initWatch.keptLines().empty();
     }
+    if (survey) survey->endSummary();
     info("init returned " + std::to_string(initResult) + ".");
     if (initResult != 1) {
         error("init failed; the device's messages above say why.");
@@ -517,6 +527,9 @@ int HostRun::runSteps(CBase& device) {
 
     info("the host's storages hold " + std::to_string(trackerCount) + " tracker and " +
          std::to_string(controllerCount) + " controller records.");
+    if (survey) {
+        return stopAfter(device, survey->run(device, *side, [] { return interrupted.load(); }));
+    }
     int status = cycle(device, options.check ? kCheckCycles : options.cycles);
     status = stopAfter(device, status);
     if (options.check && status == exitSuccess) {

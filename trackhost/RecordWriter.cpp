@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <cstdio>
+#include <iterator>
 #include <sstream>
 #include <string>
 #include <vector>
@@ -32,9 +33,8 @@ std::vector<float> valuators(const ConData& data) {
 // Numbers of the pressed buttons among the record's buttonCount, in order.
 std::vector<uint32_t> pressedButtons(const ConData& data) {
     std::vector<uint32_t> pressed;
-    const uint32_t count = std::min(counted(data.buttonCount), data.buttonBytes * 8);
-    for (uint32_t n = 1; n <= count; ++n) {
-        if ((data.buttons[(n - 1) / 8] >> ((n - 1) % 8)) & 1u) pressed.push_back(n);
+    for (uint32_t n = 1; n <= kMaxButtons; ++n) {
+        if (isButtonPressed(data, n)) pressed.push_back(n);
     }
     return pressed;
 }
@@ -73,16 +73,24 @@ std::string lineOf(RecordFormat format, Write write) {
 constexpr const char* kTableColumns = "%6s  %-14s%10s%10s%10s%12s%11s%11s";
 constexpr const char* kTableTracker = "%6s  %-14s%10.4f%10.4f%10.4f%12.3f%11.3f%11.3f";
 
+// The columns of the separated layouts; a tracker leaves the last two empty, a controller
+// the six of the pose.
+const char* const kSeparatedColumns[] = {"cycle", "kind", "record", "time", "x",         "y",
+                                         "z",     "azim", "elev",   "roll", "valuators", "buttons"};
+
+void writeSeparated(std::ostream& out, char separator, const std::vector<std::string>& fields) {
+    for (size_t i = 0; i < fields.size(); ++i) {
+        if (i > 0) out << separator;
+        out << fields[i];
+    }
+    out << '\n';
+}
+
 }  // namespace
 
-bool parseRecordFormat(const std::string& text, RecordFormat& format) {
-    if (text == "table") format = RecordFormat::table;
-    else if (text == "csv") format = RecordFormat::csv;
-    else if (text == "jsonl") format = RecordFormat::jsonl;
-    else if (text == "none") format = RecordFormat::none;
-    else if (text == "live") format = RecordFormat::live;
-    else return false;
-    return true;
+bool isButtonPressed(const ConData& data, uint32_t n) {
+    const uint32_t count = std::min(counted(data.buttonCount), data.buttonBytes * 8);
+    return n >= 1 && n <= count && ((data.buttons[(n - 1) / 8] >> ((n - 1) % 8)) & 1u) != 0;
 }
 
 std::string recordLine(RecordFormat format, uint64_t cycle, uint32_t record, const TraData& data) {
@@ -95,19 +103,21 @@ std::string recordLine(RecordFormat format, uint64_t cycle, uint32_t record, con
 }
 
 void RecordWriter::writeHeader() {
-    if (format == RecordFormat::table) {
+    if (format.layout == RecordLayout::columns) {
         char line[160];
         std::snprintf(line, sizeof line, kTableColumns, "cycle", "record", "x (ft)", "y (ft)",
                       "z (ft)", "azim (deg)", "elev (deg)", "roll (deg)");
         out << line << '\n';
-    } else if (format == RecordFormat::csv) {
-        out << "cycle,kind,record,time,x,y,z,azim,elev,roll,valuators,buttons\n";
+    } else if (format.layout == RecordLayout::separated) {
+        writeSeparated(
+            out, format.separator,
+            std::vector<std::string>(std::begin(kSeparatedColumns), std::end(kSeparatedColumns)));
     }
 }
 
 void RecordWriter::writeTracker(uint64_t cycle, uint32_t record, const TraData& data) {
-    switch (format) {
-    case RecordFormat::table: {
+    switch (format.layout) {
+    case RecordLayout::columns: {
         char line[160];
         const std::string label = "tracker " + std::to_string(record);
         std::snprintf(line, sizeof line, kTableTracker, std::to_string(cycle).c_str(),
@@ -116,13 +126,15 @@ void RecordWriter::writeTracker(uint64_t cycle, uint32_t record, const TraData& 
         out << line << '\n';
         break;
     }
-    case RecordFormat::csv:
-        out << cycle << ",tracker," << record << ',' << timeStamp(data.seconds, data.microseconds)
-            << ',' << number("%.5f", data.getX()) << ',' << number("%.5f", data.getY()) << ','
-            << number("%.5f", data.getZ()) << ',' << number("%.5f", data.getAzim()) << ','
-            << number("%.5f", data.getElev()) << ',' << number("%.5f", data.getRoll()) << ",,\n";
+    case RecordLayout::separated:
+        writeSeparated(out, format.separator,
+                       {std::to_string(cycle), "tracker", std::to_string(record),
+                        timeStamp(data.seconds, data.microseconds), number("%.5f", data.getX()),
+                        number("%.5f", data.getY()), number("%.5f", data.getZ()),
+                        number("%.5f", data.getAzim()), number("%.5f", data.getElev()),
+                        number("%.5f", data.getRoll()), "", ""});
         break;
-    case RecordFormat::jsonl:
+    case RecordLayout::json:
         out << "{\"cycle\":" << cycle << ",\"kind\":\"tracker\",\"record\":" << record
             << ",\"time\":" << timeStamp(data.seconds, data.microseconds)
             << ",\"x\":" << number("%.5f", data.getX()) << ",\"y\":" << number("%.5f", data.getY())
@@ -131,8 +143,7 @@ void RecordWriter::writeTracker(uint64_t cycle, uint32_t record, const TraData& 
             << ",\"elev\":" << number("%.5f", data.getElev())
             << ",\"roll\":" << number("%.5f", data.getRoll()) << "}\n";
         break;
-    case RecordFormat::none:
-    case RecordFormat::live:
+    case RecordLayout::nothing:
         break;
     }
 }
@@ -140,8 +151,8 @@ void RecordWriter::writeTracker(uint64_t cycle, uint32_t record, const TraData& 
 void RecordWriter::writeController(uint64_t cycle, uint32_t record, const ConData& data) {
     const std::vector<float> values = valuators(data);
     const std::vector<uint32_t> pressed = pressedButtons(data);
-    switch (format) {
-    case RecordFormat::table: {
+    switch (format.layout) {
+    case RecordLayout::columns: {
         char start[64];
         const std::string label = "controller " + std::to_string(record);
         std::snprintf(start, sizeof start, "%6s  %-14s", std::to_string(cycle).c_str(),
@@ -153,19 +164,19 @@ void RecordWriter::writeController(uint64_t cycle, uint32_t record, const ConDat
             << (pressed.empty() ? std::string("none") : joined(pressed, " ", buttonText)) << '\n';
         break;
     }
-    case RecordFormat::csv:
-        out << cycle << ",controller," << record << ','
-            << timeStamp(data.seconds, data.microseconds) << ",,,,,,,"
-            << joined(values, " ", valuatorText) << ',' << joined(pressed, " ", buttonText) << '\n';
+    case RecordLayout::separated:
+        writeSeparated(out, format.separator,
+                       {std::to_string(cycle), "controller", std::to_string(record),
+                        timeStamp(data.seconds, data.microseconds), "", "", "", "", "", "",
+                        joined(values, " ", valuatorText), joined(pressed, " ", buttonText)});
         break;
-    case RecordFormat::jsonl:
+    case RecordLayout::json:
         out << "{\"cycle\":" << cycle << ",\"kind\":\"controller\",\"record\":" << record
             << ",\"time\":" << timeStamp(data.seconds, data.microseconds) << ",\"valuators\":["
             << joined(values, ",", valuatorText) << "],\"buttons\":["
             << joined(pressed, ",", buttonText) << "]}\n";
         break;
-    case RecordFormat::none:
-    case RecordFormat::live:
+    case RecordLayout::nothing:
         break;
     }
 }

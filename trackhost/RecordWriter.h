@@ -1,9 +1,7 @@
-// Writes the records that changed in a cycle, in one of three formats:
-//   table  columns for people: cycle, record, position in feet, angles in degrees, or a
-//          controller's valuators and pressed buttons;
-//   csv    one header line, then one line per record (for spreadsheets and plots);
-//   jsonl  one JSON object per line (for scripts).
-// Values are read from the records with the frame's decoders.
+// Writes the records that changed in a cycle in one of the formats of RecordFormats.h:
+// aligned columns for people, separated values (one header line, then one line per record,
+// for spreadsheets and plots), or one JSON object per line (for scripts). Values are read
+// from the records with the frame's decoders.
 #pragma once
 
 #include <cstdint>
@@ -12,12 +10,10 @@
 
 #include "frame/ConData.h"
 #include "frame/TraData.h"
+#include "trackhost/RecordFormats.h"
 
-enum class RecordFormat { table, csv, jsonl, none, live };
-
-// The format named by text ("live", "table", "csv", "jsonl", "none"); false for any other
-// text. live is drawn by LiveView; a RecordWriter writes nothing for it.
-bool parseRecordFormat(const std::string& text, RecordFormat& format);
+// Whether button n (1 to 32) of the record is pressed; false beyond its buttonCount.
+bool isButtonPressed(const ConData& data, uint32_t n);
 
 // One record as a single line of format, without its line end (the live view draws table
 // lines, the browser's view sends jsonl lines).
@@ -26,14 +22,15 @@ std::string recordLine(RecordFormat format, uint64_t cycle, uint32_t record, con
 
 class RecordWriter {
 public:
-    RecordWriter(std::ostream& out, RecordFormat format) : out(out), format(format) {}
+    RecordWriter(std::ostream& out, RecordFormat format)
+        : out(out), format(recordFormatRow(format)) {}
 
-    // The column line of table and csv; nothing for jsonl and none.
+    // The column line of the columns and the separated layouts; nothing for the others.
     void writeHeader();
     void writeTracker(uint64_t cycle, uint32_t record, const TraData& data);
     void writeController(uint64_t cycle, uint32_t record, const ConData& data);
 
 private:
     std::ostream& out;
-    RecordFormat format;
+    const RecordFormatRow& format;
 };

@@ -1,6 +1,8 @@
 // trackhost's command line: what each option sets, and what is refused.
 #include <gtest/gtest.h>
 
+#include <fstream>
+#include <sstream>
 #include <string>
 #include <vector>
 
@@ -29,6 +31,7 @@ TEST(CommandLine, SimulatorScenarioAndConfigurationInEitherPlace) {
         {{"--sim=unit.scn", "a.cfg"}, true, "unit.scn", "a.cfg"},
         {{"--cycles", "3", "--sim", "unit.scn", "a.cfg", "--plain"}, true, "unit.scn", "a.cfg"},
         {{"--", "--odd-name.cfg"}, false, "", "--odd-name.cfg"},
+        {{"--sim", "/abs/a.cfg"}, true, "", "/abs/a.cfg"},  // on Windows too: no "/" options
     };
     for (const SimCase& c : cases) {
         const CommandLine line = parse(c.words);
@@ -101,7 +104,10 @@ TEST(CommandLine, RefusesWithAReason) {
         {{"--seconds", "inf", "a.cfg"}, "--seconds needs a duration in seconds, such as 5 or 0.5."},
         {{"--cycles", "99999999999999999999", "a.cfg"},
          "--cycles 99999999999999999999 is too large; the most is 18446744073709551615."},
-        {{"--format", "xml", "a.cfg"}, "--format needs one of live, table, csv, jsonl or none."},
+        {{"--format", "xml", "a.cfg"},
+         "--format needs one of live, table, csv, tsv, jsonl or none."},
+        {{"--sim", "x.scn", "a.cfg", "b.cfg"},
+         "one configuration file at a time, but \"a.cfg\" and \"b.cfg\" were given."},
         {{"--check", "--output", "run.csv", "a.cfg"},
          "--check writes no records; leave out --output."},
         {{"--existing-records", "33,0", "a.cfg"},
@@ -115,6 +121,14 @@ TEST(CommandLine, RefusesWithAReason) {
         {{"--sim", "--no-sim", "a.cfg"}, "--sim and --no-sim contradict each other."},
         {{"--check=yes", "a.cfg"}, "unknown option \"--check=yes\"; see trackhost --help."},
         {{"--frobnicate", "a.cfg"}, "unknown option \"--frobnicate\"; see trackhost --help."},
+        {{"--frobnicate=2", "a.cfg"}, "unknown option \"--frobnicate=2\"; see trackhost --help."},
+        {{"-x", "a.cfg"}, "unknown option \"-x\"; see trackhost --help."},
+        {{"--replay", "r.isdrec", "--sim", "a.cfg"},
+         "--replay is --sim with a recording; give one of them."},
+        {{"--sim", "--replay", "r.isdrec", "a.cfg"},
+         "--replay is --sim with a recording; give one of them."},
+        {{"a.cfg", "--plugin"}, "--plugin needs the path of a plug-in library."},
+        {{"--output=", "a.cfg"}, "--output needs the path of a file for the records."},
     };
     for (const auto& [words, expected] : cases) {
         SCOPED_TRACE(expected);
@@ -135,6 +149,44 @@ TEST(CommandLine, HelpWinsOverEverythingElse) {
         EXPECT_EQ(shortForm.error, "");
         EXPECT_EQ(shortForm.options.configPath, "");
     }
+}
+
+TEST(CommandLine, EveryLineOfTheHelpFitsATerminal) {
+    // The examples at its end are commands to copy whole; everything above them is wrapped.
+    const std::string help = helpText();
+    std::istringstream lines(help.substr(0, help.find("\nExamples")));
+    for (std::string line; std::getline(lines, line);) EXPECT_LE(line.size(), 80u) << line;
+}
+
+// The backticked forms in the first column of the README's option table, in its order.
+std::vector<std::string> readmeOptionForms() {
+    std::ifstream file(HOST_README_PATH);
+    std::vector<std::string> forms;
+    bool inOptions = false;
+    for (std::string line; std::getline(file, line);) {
+        if (line.rfind("## ", 0) == 0) inOptions = line == "## Options";
+        if (!inOptions || line.rfind("| `", 0) != 0) continue;
+        std::string cell;
+        for (size_t i = 2; i < line.size() && !(line[i] == '|' && line[i - 1] != '\\'); ++i) {
+            if (line[i] == '\\' && i + 1 < line.size() && line[i + 1] == '|') continue;
+            cell += line[i];
+        }
+        for (size_t open = cell.find('`'); open != std::string::npos;
+             open = cell.find('`', cell.find('`', open + 1) + 1)) {
+            const size_t close = cell.find('`', open + 1);
+            if (close == std::string::npos) break;
+            forms.push_back(cell.substr(open + 1, close - open - 1));
+        }
+    }
+    return forms;
+}
+
+TEST(CommandLine, ReadmeTableNamesEveryDeclaredOption) {
+    // An option declared without its row, a row of an option that is gone, or a value
+    // named differently in the two: the README and the help have drifted apart.
+    const std::vector<std::string> readme = readmeOptionForms();
+    ASSERT_FALSE(readme.empty()) << "no option table in " << HOST_README_PATH;
+    EXPECT_EQ(readme, optionForms());
 }
 
 TEST(CommandLine, FormatGivenOrLeftToTheTerminal) {

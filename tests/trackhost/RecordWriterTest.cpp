@@ -1,4 +1,4 @@
-// The three record formats, read back from records encoded as the device encodes them.
+// The record formats, read back from records encoded as the device encodes them.
 #include <gtest/gtest.h>
 
 #include <algorithm>
@@ -70,6 +70,11 @@ TEST(RecordWriter, WritesEachFormat) {
          "cycle,kind,record,time,x,y,z,azim,elev,roll,valuators,buttons\n"
          "7,tracker,3,1700000000.250000,1.50000,-0.25000,5.00000,-90.00000,12.50000,0.00002,,\n"
          "7,controller,2,1700000001.005000,,,,,,,-1.000 0.500,1 8\n"},
+        {RecordFormat::tsv,
+         "cycle\tkind\trecord\ttime\tx\ty\tz\tazim\telev\troll\tvaluators\tbuttons\n"
+         "7\ttracker\t3\t1700000000.250000\t1.50000\t-0.25000\t5.00000\t-90.00000\t12.50000\t"
+         "0.00002\t\t\n"
+         "7\tcontroller\t2\t1700000001.005000\t\t\t\t\t\t\t-1.000 0.500\t1 8\n"},
         {RecordFormat::jsonl,
          "{\"cycle\":7,\"kind\":\"tracker\",\"record\":3,\"time\":1700000000.250000,"
          "\"x\":1.50000,\"y\":-0.25000,\"z\":5.00000,\"azim\":-90.00000,\"elev\":12.50000,"
@@ -112,10 +117,10 @@ TEST(RecordWriter, CountsBeyondTheRecordAreBounded) {
 }
 
 TEST(RecordWriter, FormatNames) {
-    const std::pair<const char*, RecordFormat> names[] = {{"table", RecordFormat::table},
-                                                          {"csv", RecordFormat::csv},
-                                                          {"jsonl", RecordFormat::jsonl},
-                                                          {"none", RecordFormat::none}};
+    const std::pair<const char*, RecordFormat> names[] = {
+        {"table", RecordFormat::table}, {"csv", RecordFormat::csv},
+        {"tsv", RecordFormat::tsv},     {"live", RecordFormat::live},
+        {"jsonl", RecordFormat::jsonl}, {"none", RecordFormat::none}};
     for (const auto& [name, format] : names) {
         RecordFormat parsed = RecordFormat::none;
         EXPECT_TRUE(parseRecordFormat(name, parsed)) << name;

@@ -70,6 +70,13 @@ TEST(ViewOptions, RefusedWithTheirReason) {
         {{"--view=1.2.3.4:", "a.cfg"}, address},
         {{"--view=a/b:80", "a.cfg"}, address},
         {{"--view=-1", "a.cfg"}, address},
+        // A malformed address is the view's, in either spelling and either order, as long
+        // as the configuration file is another word.
+        {{"--view", "8090x", "a.cfg"}, address},
+        {{"a.cfg", "--view", "8090x"}, address},
+        {{"--view", "::1:8090", "a.cfg"}, address},
+        {{"--view=::1:8090", "a.cfg"}, address},
+        {{"--view", "8090x", "--view-room", "10,8,10", "a.cfg"}, address},
         {{"--view", "--view-room", "10,8", "a.cfg"}, room},
         {{"--view", "--view-room", "10,8,10,4", "a.cfg"}, room},
         {{"--view", "--view-room", "0,8,10", "a.cfg"}, room},

@@ -283,6 +283,7 @@ def check_controllers(name, records, example, record_of_station, cycles):
 
 
 def main():
+    global checked
     if len(sys.argv) != 2:
         sys.exit("usage: check_expected_records.py EXPECTED_DIR")
     folder = sys.argv[1]
@@ -320,6 +321,15 @@ def main():
     expect_close("README icube2-head cycle 1 tracker 1 (azimuth 0, fixed position)",
                  trackers.get((1, 1), [0] * 6)[:4], [0.0, 5.5, 0.0, 0.0], PLAIN_TOLERANCE,
                  "README.md")
+
+    # tsv is csv with tabs between the columns: the same run in both formats.
+    with open(path("csv-on-standard-output.txt")) as csv_file, \
+            open(path("tsv-on-standard-output.txt")) as tsv_file:
+        csv_lines, tsv_lines = csv_file.read().splitlines(), tsv_file.read().splitlines()
+    checked += 1
+    if not csv_lines or [line.replace(",", "\t") for line in csv_lines] != tsv_lines:
+        failures.append("tsv-on-standard-output.txt is not csv-on-standard-output.txt with "
+                        "tabs for commas")
 
     for failure in failures:
         print("FAILED: " + failure)

@@ -1,0 +1,144 @@
+#include "trackhost/SurveyReport.h"
+
+#include <cstdio>
+#include <filesystem>
+#include <fstream>
+#include <sstream>
+#include <system_error>
+
+namespace {
+
+std::string number(double value) {
+    char buffer[40];
+    std::snprintf(buffer, sizeof buffer, "%.9g", value);
+    return buffer;
+}
+
+std::string quoted(const std::string& text) {
+    std::string out = "\"";
+    for (const char c : text) {
+        if (c == '"' || c == '\\') {
+            out += '\\';
+            out += c;
+        } else if (static_cast<unsigned char>(c) < 0x20) {
+            char escape[8];
+            std::snprintf(escape, sizeof escape, "\\u%04x", static_cast<unsigned>(c));
+            out += escape;
+        } else {
+            out += c;
+        }
+    }
+    return out + "\"";
+}
+
+std::string vector3(const Eigen::Vector3d& v) {
+    return "[" + number(v.x()) + "," + number(v.y()) + "," + number(v.z()) + "]";
+}
+
+template <typename T, typename Format>
+std::string list(const std::vector<T>& items, Format format) {
+    std::string out = "[";
+    for (std::size_t i = 0; i < items.size(); ++i) out += (i > 0 ? "," : "") + format(items[i]);
+    return out + "]";
+}
+
+const char* statusName(SurveyPointState::Status status) {
+    switch (status) {
+    case SurveyPointState::Status::taken:
+        return "taken";
+    case SurveyPointState::Status::skipped:
+        return "skipped";
+    case SurveyPointState::Status::pending:
+        break;
+    }
+    return "not taken";
+}
+
+std::string takeJson(const SurveyTake& take) {
+    return "{\"accepted\":" + std::string(take.accepted ? "true" : "false") +
+           ",\"mean\":" + vector3(take.mean) + ",\"jitter\":" + number(take.jitterFeet) +
+           ",\"moved\":" + number(take.movedFeet) + ",\"samples\":" + list(take.samples, vector3) +
+           "}";
+}
+
+std::string pointJson(const SurveyPointState& state) {
+    return "{\"name\":" + quoted(state.point.name) +
+           ",\"line\":" + std::to_string(state.point.lineNumber) +
+           ",\"surveyed\":" + vector3(state.point.hostFeet) +
+           ",\"status\":" + quoted(statusName(state.status)) +
+           ",\"takes\":" + list(state.takes, takeJson) + "}";
+}
+
+std::string figuresJson(const NamedFigures& named) {
+    const survey::ErrorFigures& f = named.figures;
+    std::string out = "{\"name\":" + quoted(named.name) + ",\"rms\":" + number(f.rmsFeet) +
+                      ",\"max\":" + number(f.maxFeet);
+    if (f.leaveOneOutKnown) out += ",\"leaveOneOutRms\":" + number(f.leaveOneOutRmsFeet);
+    out += ",\"errors\":" + list(f.errorFeet, vector3);
+    if (f.leaveOneOutKnown) {
+        out += ",\"leaveOneOutLengths\":" +
+               list(f.leaveOneOutLengthFeet, [](double v) { return number(v); });
+    }
+    return out + "}";
+}
+
+}  // namespace
+
+std::string surveyReportJson(const SurveySettings& settings, const SurveySession& session,
+                             const std::vector<SetAsideLine>& setAside,
+                             const SurveyOutcome& outcome) {
+    std::ostringstream out;
+    out << "{\"report\":\"trackhost survey\",\"version\":1,\"unit\":\"feet\""
+        << ",\"pointsFile\":" << quoted(settings.pointsPath) << ",\"station\":" << settings.station
+        << ",\"samplesPerTake\":" << session.limits().samplesPerTake
+        << ",\"stillBound\":" << number(session.limits().stillBoundFeet)
+        << ",\"ending\":" << quoted(outcome.ending) << ",\"setAside\":"
+        << list(setAside,
+                [](const SetAsideLine& line) {
+                    return "{\"line\":" + std::to_string(line.lineNumber) +
+                           ",\"keyword\":" + quoted(line.keyword) +
+                           ",\"reason\":" + quoted(line.reason) + "}";
+                })
+        << ",\"points\":" << list(session.states(), pointJson);
+    if (outcome.fitted) {
+        const survey::RigidFit& fit = outcome.alignment;
+        out << ",\"alignment\":{\"rotation\":[";
+        for (int r = 0; r < 3; ++r) {
+            out << (r > 0 ? "," : "") << vector3(fit.rotation.row(r).transpose());
+        }
+        out << "],\"offset\":" << vector3(fit.offsetFeet) << ",\"scale\":" << number(fit.scale)
+            << ",\"warnings\":" << list(fit.warnings, quoted) << "}";
+    }
+    out << ",\"optionLines\":" << list(outcome.optionLines, quoted);
+    if (!outcome.correction.empty()) {
+        out << ",\"correction\":{\"fit\":" << quoted(outcome.correction)
+            << ",\"file\":" << quoted(outcome.correctionPath) << "}";
+    }
+    out << ",\"figures\":" << list(outcome.figures, figuresJson)
+        << ",\"problems\":" << list(outcome.problems, quoted) << "}\n";
+    return out.str();
+}
+
+bool writeWholeFile(const std::string& path, const std::string& text, std::string& problem) {
+    const std::string scratch = path + ".partial";
+    {
+        std::ofstream file(scratch, std::ios::binary | std::ios::trunc);
+        file << text;
+        file.close();
+        if (!file) {
+            std::error_code ignored;
+            std::filesystem::remove(scratch, ignored);
+            problem = "\"" + path + "\" cannot be written";
+            return false;
+        }
+    }
+    std::error_code code;
+    std::filesystem::rename(scratch, path, code);
+    if (code) {
+        std::error_code ignored;
+        std::filesystem::remove(scratch, ignored);
+        problem = "\"" + path + "\" cannot be written: " + code.message();
+        return false;
+    }
+    return true;
+}

@@ -1,0 +1,41 @@
+// The JSON report of a survey (--survey-report): the points file, the station, every take
+// of every point with all its samples, the fits and their figures, so that a survey can be
+// refitted or compared later without the room. Lengths are in feet, in the unit's frame for
+// what was measured and in the host's frame for what was surveyed.
+#pragma once
+
+#include <string>
+#include <vector>
+
+#include "survey/RigidFit.h"
+#include "survey/SurveyErrors.h"
+#include "trackhost/SurveyConfig.h"
+#include "trackhost/SurveySession.h"
+#include "trackhost/SurveySettings.h"
+
+// The figures of one way of delivering the points (before alignment, after it, after it with
+// a correction field).
+struct NamedFigures {
+    std::string name;  // "before alignment", "after alignment", "polynomial of order 2", ...
+    survey::ErrorFigures figures;
+};
+
+// How the survey ended and what was fitted from it.
+struct SurveyOutcome {
+    std::string ending;   // "complete", "ended by the user", "interrupted", "sensor never still"
+    bool fitted = false;  // alignment holds a good fit
+    survey::RigidFit alignment;            // when fitted
+    std::vector<std::string> optionLines;  // the lines to paste into the configuration
+    std::vector<NamedFigures> figures;     // in the order printed
+    std::string correction;                // the correction written: its description; or empty
+    std::string correctionPath;            // where it was written
+    std::vector<std::string> problems;     // why a fit was not made or not written
+};
+
+std::string surveyReportJson(const SurveySettings& settings, const SurveySession& session,
+                             const std::vector<SetAsideLine>& setAside,
+                             const SurveyOutcome& outcome);
+
+// Writes text to path as a whole: into a scratch file beside it, then put in its place, so
+// that path holds either its old content or all of the new. False with problem set.
+bool writeWholeFile(const std::string& path, const std::string& text, std::string& problem);
