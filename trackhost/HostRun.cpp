@@ -16,6 +16,7 @@
 #include "trackhost/CalibrationLibraryCheck.h"
 #include "trackhost/ConfigFileReader.h"
 #include "trackhost/ErrorLineWatch.h"
+#include "trackhost/HostConfig.h"
 #include "trackhost/HostSide.h"
 #include "trackhost/LibraryFile.h"
 #include "trackhost/LiveView.h"
@@ -78,6 +79,31 @@ bool samePath(const std::string& a, const std::string& b) {
     return !first && !second && left == right;
 }
 
+// What every printer puts between its name and an error's text.
+constexpr const char* kErrorLabel = ": ERROR: ";
+
+// The configuration line numbers that the device's ERROR lines name ("... at line 7").
+std::vector<uint32_t> linesNamed(const std::vector<std::string>& errors) {
+    std::vector<uint32_t> numbers;
+    for (const std::string& text : errors) {
+        const size_t error = text.find(kErrorLabel);
+        if (error == std::string::npos) continue;
+        for (size_t at = text.find("line ", error); at != std::string::npos;
+             at = text.find("line ", at + 5)) {
+            const size_t digits = at + 5;
+            size_t end = digits;
+            while (end < text.size() && text[end] >= '0' && text[end] <= '9') ++end;
+            if (end == digits || end - digits > 6) continue;
+            const auto number =
+                static_cast<uint32_t>(std::stoul(text.substr(digits, end - digits)));
+            if (std::find(numbers.begin(), numbers.end(), number) == numbers.end()) {
+                numbers.push_back(number);
+            }
+        }
+    }
+    return numbers;
+}
+
 // What the host's storage prints when the device asks it for more records than it holds.
 constexpr const char* kStorageRefusal = "CDataStorage: The new number is too big.";
 // The labels of the device summary's lines of the stations: active (a tracker) and with a
@@ -137,6 +163,10 @@ private:
     void reportHealth(uint64_t now);
     std::string storagesTooSmall(uint64_t cycles) const;
     void explainFailedInit(const CConfigH& config);
+    // After a check's init failed: the configuration's lines again, against a simulated
+    // unit that answers on every port with every station active, each pass without the
+    // lines refused before, so that one check names every line that would be refused.
+    void checkTheOtherLines();
     // Starts the live view of --view; false when it cannot (the message says why).
     bool startView(const std::string& device);
 
@@ -178,6 +208,10 @@ private:
     uint64_t recordsWritten = 0;
     std::string checkVerdict;     // what a check says when it finds nothing wrong
     bool storageRefused = false;  // a storage refused the device's records at init
+    const PluginLibrary* plugin = nullptr;
+    const VendorSelection* simulator = nullptr;  // the simulator, when the run uses it
+    // ERROR lines of the device's init, kept for a check's second look.
+    std::vector<std::string> initErrors;
     // A record the device marked beyond what the storage holds: kind and number.
     const char* beyondKind = nullptr;
     uint32_t beyondRecord = 0;
@@ -247,7 +281,8 @@ int HostRun::run() {
     side->controllers.reserve(options.controllersBefore);
 
     std::string problem;
-    const std::unique_ptr<PluginLibrary> plugin = PluginLibrary::load(pluginPath, problem);
+    const std::unique_ptr<PluginLibrary> loaded = PluginLibrary::load(pluginPath, problem);
+    plugin = loaded.get();
     if (!plugin) {
         error("the plug-in cannot be loaded: " + problem);
         return exitLoadFailed;
@@ -285,7 +320,13 @@ int HostRun::run() {
                 return exitUsage;
             }
         }
-        recorder = VendorSelection::recorder(recorderPath, realPath, options.recordPath, problem);
+        // A relative path is the user's, from the folder trackhost runs in; the recorder
+        // would take it from its own folder.
+        std::error_code noPath;
+        const std::filesystem::path recordFile =
+            std::filesystem::absolute(options.recordPath, noPath);
+        recorder = VendorSelection::recorder(
+            recorderPath, realPath, noPath ? options.recordPath : recordFile.string(), problem);
         if (!recorder) {
             error("the recorder cannot be loaded: " + problem);
             return exitLoadFailed;
@@ -301,6 +342,7 @@ int HostRun::run() {
             return scenarioRefused ? exitFileRefused : exitLoadFailed;
         }
         info("vendor library: " + vendor->description());
+        simulator = vendor.get();
     } else {
         vendor = VendorSelection::searchOrder();
         if (vendor->found()) {
@@ -472,22 +514,28 @@ int HostRun::runSteps(CBase& device) {
     if (survey) survey->watchSummary();
     // Other devices' records before the device's: a storage with too little room left
     // refuses the device's count, and says so only in its message.
+    // A check keeps init's ERROR lines too, for a second look when init fails.
     ErrorLineWatch initWatch;
-    const bool watchInit = options.trackersBefore > 0 || options.controllersBefore > 0;
+    const bool watchInit =
+        options.check || options.trackersBefore > 0 || options.controllersBefore > 0;
     if (watchInit) {
-        initWatch.keepLinesHolding({kStorageRefusal});
+        initWatch.keepLinesHolding({kStorageRefusal, kErrorLabel});
         initWatch.start();
     }
     const int32_t initResult = device.init(side->initInfo());
     if (watchInit) {
         initWatch.finish();
-        storageRefused = !initWatch.keptLines().empty();
+        for (const std::string& line : initWatch.keptLines()) {
+            if (line.find(kStorageRefusal) != std::string::npos) storageRefused = true;
+            initErrors.push_back(line);
+        }
     }
     if (survey) survey->endSummary();
     info("init returned " + std::to_string(initResult) + ".");
     if (initResult != 1) {
         error("init failed; the device's messages above say why.");
         explainFailedInit(config->content());
+        if (options.check) checkTheOtherLines();
         return exitDeviceFailed;
     }
     trackerCount = side->trackers.count();
@@ -738,6 +786,86 @@ void HostRun::explainFailedInit(const CConfigH& table) {
             "the calibration library's own messages are DEBUG lines: run again with "
             "--debug 1 to see them.");
     }
+}
+
+void HostRun::checkTheOtherLines() {
+    if (simulator == nullptr) {
+        info(
+            "against the real unit the check cannot look further than the device's first "
+            "failing part; with --sim it runs the lines again against a simulated unit.");
+        return;
+    }
+    // Every port answers (no port line), all eight stations active and tracking.
+    const std::string everythingActive = "stations 8\nactive 1 2 3 4 5 6 7 8\n";
+    std::string problem;
+    if (!simulator->loadScenarioText(everythingActive, problem)) {
+        warning("the check cannot look further: the simulator refused its unit: " + problem + ".");
+        return;
+    }
+    const std::string marked =
+        config->content().deviceName + std::string(" (every station active)");
+    info(
+        "the device stops at its first failing part: the check runs the lines again against "
+        "a simulated unit that answers on every port with every station active, each time "
+        "without the lines refused before; its device's errors and warnings are marked \"" +
+        marked + "\".");
+    std::vector<uint32_t> refused = linesNamed(initErrors);
+    const size_t firstRefused = refused.size();
+    // Each pass leaves out at least one more line, so there are at most as many passes
+    // as option lines, and a pass that names no new line ends the search.
+    const CConfigH& table = config->content();
+    bool initWorked = false;
+    for (uint32_t pass = 0; pass <= table.optionCount && !initWorked; ++pass) {
+        HostConfig lines;
+        lines.setDeviceName(table.deviceName);
+        for (uint32_t i = 0; i < table.optionCount && i < kMaxConfigOptions; ++i) {
+            const ConfigOption& option = table.options[i];
+            if (std::find(refused.begin(), refused.end(), option.lineNumber) != refused.end()) {
+                continue;
+            }
+            lines.addOption(option.lineNumber, option.name,
+                            std::vector<std::string>(option.args, option.args + option.argCount));
+        }
+        HostSide again(marked, options.printer);
+        if (!again.ready()) return;
+        again.trackers.reserve(options.trackersBefore);
+        again.controllers.reserve(options.controllersBefore);
+        // Only what is wrong: the summary of each pass would bury it.
+        ErrorLineWatch watch;
+        watch.keepLinesHolding({kErrorLabel, ": WARNING: "});
+        watch.passOnlyKeptLines(true);
+        watch.start();
+        CBase* device = plugin->createDev(lines.table(), again.devicePrinter());
+        if (device != nullptr) {
+            initWorked = device->init(again.initInfo()) == 1;
+            if (initWorked) device->stop();
+            plugin->deleteDev(device);
+        }
+        watch.finish();
+        if (device == nullptr) return;
+        const size_t before = refused.size();
+        for (const uint32_t number : linesNamed(watch.keptLines())) {
+            if (std::find(refused.begin(), refused.end(), number) == refused.end()) {
+                refused.push_back(number);
+            }
+        }
+        if (refused.size() == before) break;
+    }
+    const size_t more = refused.size() - firstRefused;
+    if (more == 0) {
+        info(initWorked ? "no other line would be refused: without the refused lines, init "
+                          "works against a unit that answers."
+                        : "no other line would be refused, as far as init gets without the "
+                          "refused lines.");
+        return;
+    }
+    std::string numbers;
+    for (size_t i = firstRefused; i < refused.size(); ++i) {
+        numbers += (numbers.empty() ? "" : ", ") + std::to_string(refused[i]);
+    }
+    error(std::to_string(more) + (more == 1 ? " more line" : " more lines") +
+          " would be refused after the first failure: line" + (more == 1 ? " " : "s ") + numbers +
+          " (the messages marked \"" + marked + "\" above say why).");
 }
 
 int HostRun::stopAfter(CBase& device, int status) {

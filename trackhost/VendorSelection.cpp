@@ -92,6 +92,21 @@ std::unique_ptr<VendorSelection> VendorSelection::recorder(const std::string& pa
         "the recorder " + path + ", recording into " + output + ", in front of " + realPath));
 }
 
+bool VendorSelection::loadScenarioText(const std::string& scenario, std::string& error) const {
+    auto load = reinterpret_cast<isdsim::LoadScenarioTextFn>(
+        platform::findSymbol(library, "isdsim_loadScenarioText"));
+    if (load == nullptr) {
+        error = "the vendor library is not the simulator";
+        return false;
+    }
+    char message[512] = {};
+    if (load(scenario.c_str(), message, static_cast<int32_t>(sizeof message)) == 0) {
+        error = message;
+        return false;
+    }
+    return true;
+}
+
 bool VendorSelection::isSimulator(platform::LibraryHandle library) {
     return platform::findSymbol(library, "isdsim_loadScenarioFile") != nullptr;
 }
