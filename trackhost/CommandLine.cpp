@@ -293,6 +293,16 @@ Declaration::Declaration(CommandLine& commandLine) : result(commandLine), o(comm
           "at the origin",
           "--view-room needs the room's width, height and depth in feet, such as 10,8,10.",
           [this](const std::string& text, std::string&) { return parseViewRoom(text, o.view); });
+    value("--view-up", "AXIS", kView,
+          "the host frame's axis drawn up, with its sign: +y (default; CAVE axes and the "
+          "shipped examples), -z, +x ...",
+          "--view-up needs an axis of the host's frame with its sign, such as +y or -z.",
+          [this](const std::string& text, std::string&) { return parseViewUp(text, o.view); });
+    value("--view-host", "NAME", kView,
+          "a further name the view answers to (it answers only to this machine's names and "
+          "addresses, against DNS rebinding); may be given more than once",
+          "--view-host needs a host name, such as tracking-pc.lab.",
+          [this](const std::string& text, std::string&) { return parseViewHost(text, o.view); });
 
     value("--existing-records", "T,C", kSetUp,
           "the host's storages already hold T tracker and C controller records of other "
@@ -448,6 +458,12 @@ void Declaration::checkCombinations() {
     if (o.noSimulator && o.simulator) refuse("--sim and --no-sim contradict each other.");
     if (o.view.roomGiven && !o.view.enabled) {
         refuse("--view-room draws the room in the view; give --view as well.");
+    }
+    if (o.view.upGiven && !o.view.enabled) {
+        refuse("--view-up turns the view's picture; give --view as well.");
+    }
+    if (!o.view.hosts.empty() && !o.view.enabled) {
+        refuse("--view-host is a name the view answers to; give --view as well.");
     }
     if (o.check && o.view.enabled) {
         refuse("--check only checks the configuration; leave out --view.");

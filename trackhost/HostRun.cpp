@@ -141,6 +141,9 @@ public:
     int run();
 
 private:
+    // The run from the host's side on: storages, plug-in, vendor library, device.
+    int runPlugin(const std::string& pluginPath, const std::string& simPath,
+                  const std::string& recorderPath);
     int runDevice(CBase& device);
     int runSteps(CBase& device);
     int cycle(CBase& device, uint64_t cycleLimit);
@@ -169,6 +172,12 @@ private:
     void checkTheOtherLines();
     // Starts the live view of --view; false when it cannot (the message says why).
     bool startView(const std::string& device);
+    // Says in the view that the run is over, with the step that failed, and stops the view.
+    void endView(int status);
+    // The step that failed, for the view's banner; the first failure counts.
+    void failed(const char* step) {
+        if (failedStep == nullptr) failedStep = step;
+    }
 
     RecordHealth::Range trackerRange() const { return {options.trackersBefore + 1, trackerCount}; }
     RecordHealth::Range controllerRange() const {
@@ -215,6 +224,7 @@ private:
     // A record the device marked beyond what the storage holds: kind and number.
     const char* beyondKind = nullptr;
     uint32_t beyondRecord = 0;
+    const char* failedStep = nullptr;  // such as "init"; none while all went well
 };
 
 int HostRun::run() {
@@ -271,10 +281,17 @@ int HostRun::run() {
     if (!outputsLeaveInputsAlone(usedFiles(pluginPath, simPath, recorderPath))) return exitUsage;
     if (!options.check && !openRecords()) return exitUsage;
     if (options.view.enabled && !startView(config->content().deviceName)) return exitUsage;
+    const int status = runPlugin(pluginPath, simPath, recorderPath);
+    endView(status);
+    return status;
+}
 
+int HostRun::runPlugin(const std::string& pluginPath, const std::string& simPath,
+                       const std::string& recorderPath) {
     side = std::make_unique<HostSide>(config->content().deviceName, options.printer);
     if (!side->ready()) {
         error("the storages' mutexes cannot be created: " + platform::lastErrorText());
+        failed("the host's storages");
         return exitDeviceFailed;
     }
     side->trackers.reserve(options.trackersBefore);
@@ -285,6 +302,7 @@ int HostRun::run() {
     plugin = loaded.get();
     if (!plugin) {
         error("the plug-in cannot be loaded: " + problem);
+        failed("loading the plug-in");
         return exitLoadFailed;
     }
     info("plug-in: " + pluginPath);
@@ -304,6 +322,7 @@ int HostRun::run() {
                 !platform::setEnvironmentVariable(VendorSelection::scenarioVariable(),
                                                   options.scenario.c_str())) {
                 error("the simulator's scenario cannot be handed on: " + platform::lastErrorText());
+                failed("loading the simulator");
                 return exitLoadFailed;
             }
         } else {
@@ -312,6 +331,7 @@ int HostRun::run() {
                 error(std::string("the vendor library ") + VendorSelection::fileName() +
                       " is not found through the system's search order, so there is nothing "
                       "to record; try --sim for the simulator.");
+                failed("loading the recorder");
                 return exitLoadFailed;
             }
             if (sameFile(options.recordPath, realPath)) {
@@ -329,6 +349,7 @@ int HostRun::run() {
             recorderPath, realPath, noPath ? options.recordPath : recordFile.string(), problem);
         if (!recorder) {
             error("the recorder cannot be loaded: " + problem);
+            failed("loading the recorder");
             return exitLoadFailed;
         }
         info("recording: " + recorder->description());
@@ -339,6 +360,7 @@ int HostRun::run() {
             error((scenarioRefused ? "the scenario is refused: "
                                    : "the simulator cannot be loaded: ") +
                   problem);
+            failed(scenarioRefused ? "reading the scenario" : "loading the simulator");
             return scenarioRefused ? exitFileRefused : exitLoadFailed;
         }
         info("vendor library: " + vendor->description());
@@ -357,18 +379,24 @@ int HostRun::run() {
     CBase* device = plugin->createDev(config->table(), side->devicePrinter());
     if (device == nullptr) {
         error("createDev returned no device.");
+        failed("createDev");
         return exitDeviceFailed;
     }
     int status = runDevice(*device);
     if (!plugin->deleteDev(device)) {
         error("deleteDev failed.");
+        failed("deleteDev");
         if (status == exitSuccess) status = exitDeviceFailed;
     }
-    if (view) {
-        view->board().endRun(platform::monotonicMicroseconds());
-        view->stop();
-    }
     return status;
+}
+
+void HostRun::endView(int status) {
+    if (!view) return;
+    // Ctrl+C and a reader that went away end a run as the user wanted.
+    if (status != exitSuccess && status != exitInterrupted) failed("the run");
+    view->board().endRun(platform::monotonicMicroseconds(), failedStep);
+    view->stop();
 }
 
 bool HostRun::startView(const std::string& device) {
@@ -380,14 +408,10 @@ bool HostRun::startView(const std::string& device) {
         view.reset();
         return false;
     }
-    info("view: open " + view->url() + " in a browser.");
+    info("view: open " + view->url() + " in a browser; it draws the host's " + options.view.up +
+         " axis up" + (options.view.upGiven ? "" : " (choose another with --view-up AXIS)") + ".");
     if (!view->messagesProblem().empty()) warning(view->messagesProblem() + ".");
-    if (view->facesNetwork()) {
-        warning("the view listens on " + options.view.address + ":" +
-                std::to_string(options.view.port) +
-                " and is reachable from the network: anyone who reaches this machine can watch "
-                "the records.");
-    }
+    if (view->facesNetwork()) warning(view->networkWarning());
     return true;
 }
 
@@ -534,6 +558,7 @@ int HostRun::runSteps(CBase& device) {
     info("init returned " + std::to_string(initResult) + ".");
     if (initResult != 1) {
         error("init failed; the device's messages above say why.");
+        failed("init");
         explainFailedInit(config->content());
         if (options.check) checkTheOtherLines();
         return exitDeviceFailed;
@@ -561,6 +586,7 @@ int HostRun::runSteps(CBase& device) {
          configureMeaning(configureResult) + ".");
     if (configureResult == 0) {
         error("configure failed; the device's messages above say why.");
+        failed("configure");
         return stopAfter(device, exitDeviceFailed);
     }
     if (interrupted.load()) return stopInterrupted(device);
@@ -569,6 +595,7 @@ int HostRun::runSteps(CBase& device) {
     info(std::string("start returned ") + (started ? "true." : "false."));
     if (!started) {
         error("start failed.");
+        failed("start");
         return stopAfter(device, exitDeviceFailed);
     }
     if (interrupted.load()) return stopInterrupted(device);
@@ -579,6 +606,7 @@ int HostRun::runSteps(CBase& device) {
         return stopAfter(device, survey->run(device, *side, [] { return interrupted.load(); }));
     }
     int status = cycle(device, options.check ? kCheckCycles : options.cycles);
+    if (view) view->board().stopCycles(platform::monotonicMicroseconds());
     status = stopAfter(device, status);
     if (options.check && status == exitSuccess) {
         if (!health.allDelivered(trackerRange(), controllerRange())) {
@@ -621,6 +649,7 @@ int HostRun::cycle(CBase& device, uint64_t cycleLimit) {
         if (result != 1) {
             error("recvData failed in cycle " + std::to_string(cycles) + " (it returned " +
                   std::to_string(result) + ").");
+            failed("recvData");
             status = exitDeviceFailed;
             break;
         }
@@ -644,6 +673,7 @@ int HostRun::cycle(CBase& device, uint64_t cycleLimit) {
             break;
         }
         if (written == RecordOutput::State::failed) {
+            failed("writing the records");
             // Standard output takes nothing more (a full disk, /dev/full): what follows is
             // said where the user still sees it.
             if (!toFile) {
@@ -687,6 +717,7 @@ int HostRun::cycle(CBase& device, uint64_t cycleLimit) {
     const std::string tooSmall = storagesTooSmall(cycles);
     if (!tooSmall.empty()) {
         error(tooSmall);
+        failed("the host's storages");
         if (status == exitSuccess) status = exitDeviceFailed;
     }
     return status;
@@ -873,6 +904,7 @@ int HostRun::stopAfter(CBase& device, int status) {
     info(std::string("stop returned ") + (stopped ? "true." : "false."));
     if (!stopped) {
         error("stop failed; the device's messages above say why.");
+        failed("stop");
         if (status == exitSuccess) return exitDeviceFailed;
     }
     return status;
