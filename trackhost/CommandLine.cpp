@@ -11,6 +11,7 @@
 #include <utility>
 #include <vector>
 
+#include "trackhost/HostRun.h"
 #include "trackhost/RecordFormats.h"
 
 namespace {
@@ -292,6 +293,16 @@ Declaration::Declaration(CommandLine& commandLine) : result(commandLine), o(comm
           "at the origin",
           "--view-room needs the room's width, height and depth in feet, such as 10,8,10.",
           [this](const std::string& text, std::string&) { return parseViewRoom(text, o.view); });
+    value("--view-up", "AXIS", kView,
+          "the host frame's axis drawn up, with its sign: +y (default; CAVE axes and the "
+          "shipped examples), -z, +x ...",
+          "--view-up needs an axis of the host's frame with its sign, such as +y or -z.",
+          [this](const std::string& text, std::string&) { return parseViewUp(text, o.view); });
+    value("--view-host", "NAME", kView,
+          "a further name the view answers to (it answers only to this machine's names and "
+          "addresses, against DNS rebinding); may be given more than once",
+          "--view-host needs a host name, such as tracking-pc.lab.",
+          [this](const std::string& text, std::string&) { return parseViewHost(text, o.view); });
 
     value("--existing-records", "T,C", kSetUp,
           "the host's storages already hold T tracker and C controller records of other "
@@ -448,13 +459,21 @@ void Declaration::checkCombinations() {
     if (o.view.roomGiven && !o.view.enabled) {
         refuse("--view-room draws the room in the view; give --view as well.");
     }
+    if (o.view.upGiven && !o.view.enabled) {
+        refuse("--view-up turns the view's picture; give --view as well.");
+    }
+    if (!o.view.hosts.empty() && !o.view.enabled) {
+        refuse("--view-host is a name the view answers to; give --view as well.");
+    }
     if (o.check && o.view.enabled) {
         refuse("--check only checks the configuration; leave out --view.");
     }
     if (o.check && (o.cycles > 0 || o.seconds > 0)) {
-        refuse("--check runs no cycles; leave out --cycles and --seconds.");
+        refuse("--check runs init, configure, " + std::to_string(kCheckCycles) +
+               " data cycles of its own and stop; leave out --cycles and --seconds.");
     }
     if (o.check && !o.outputPath.empty()) refuse("--check writes no records; leave out --output.");
+    if (o.check && o.formatGiven) refuse("--check writes no records; leave out --format.");
 }
 
 }  // namespace

@@ -1,6 +1,8 @@
 #include "trackhost/VendorSelection.h"
 
 #include <cstdlib>
+#include <filesystem>
+#include <system_error>
 #include <utility>
 
 #include "sim/SimControl.h"
@@ -67,9 +69,14 @@ std::unique_ptr<VendorSelection> VendorSelection::recorder(const std::string& pa
                                                            const std::string& realPath,
                                                            const std::string& output,
                                                            std::string& error) {
-    // The recorder reads them at its first open; they override its configuration file.
+    // The recorder reads them at its first open; they override its configuration file. It
+    // takes a relative path from its configuration's folder, trackhost's user from the
+    // working folder: the paths go over whole.
+    std::error_code failure;
+    const std::string outputPath = std::filesystem::absolute(output, failure).string();
     if (!platform::setEnvironmentVariable("ISENSE_RECORDER_LIBRARY", realPath.c_str()) ||
-        !platform::setEnvironmentVariable("ISENSE_RECORDER_OUTPUT", output.c_str())) {
+        !platform::setEnvironmentVariable("ISENSE_RECORDER_OUTPUT",
+                                          failure ? output.c_str() : outputPath.c_str())) {
         error = "the recorder's environment cannot be set: " + platform::lastErrorText();
         return nullptr;
     }
@@ -83,6 +90,21 @@ std::unique_ptr<VendorSelection> VendorSelection::recorder(const std::string& pa
     return std::unique_ptr<VendorSelection>(new VendorSelection(
         library,
         "the recorder " + path + ", recording into " + output + ", in front of " + realPath));
+}
+
+bool VendorSelection::loadScenarioText(const std::string& scenario, std::string& error) const {
+    auto load = reinterpret_cast<isdsim::LoadScenarioTextFn>(
+        platform::findSymbol(library, "isdsim_loadScenarioText"));
+    if (load == nullptr) {
+        error = "the vendor library is not the simulator";
+        return false;
+    }
+    char message[512] = {};
+    if (load(scenario.c_str(), message, static_cast<int32_t>(sizeof message)) == 0) {
+        error = message;
+        return false;
+    }
+    return true;
 }
 
 bool VendorSelection::isSimulator(platform::LibraryHandle library) {

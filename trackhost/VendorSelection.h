@@ -38,6 +38,9 @@ public:
     VendorSelection& operator=(const VendorSelection&) = delete;
 
     bool found() const { return library != nullptr; }
+    // The simulator only: makes text the scenario of the units opened from now on. False,
+    // with error set, when the library is not the simulator or refuses the text.
+    bool loadScenarioText(const std::string& text, std::string& error) const;
     // What was loaded, for the user: which file and whether it is the simulator.
     const std::string& description() const { return text; }
 

@@ -46,3 +46,17 @@ std::string HostView::url() const {
 bool HostView::facesNetwork() const {
     return settings.addressGiven && !isLoopbackAddress(settings.address);
 }
+
+std::string HostView::networkWarning() const {
+    const bool everyAddress = settings.address == "0.0.0.0" || settings.address == "::";
+    const std::string port = std::to_string(server ? server->port() : settings.port);
+    std::string names = server ? server->machineName() : std::string();
+    for (const std::string& name : settings.hosts) names += (names.empty() ? "" : ", ") + name;
+    return "the view listens on " + settings.address + ":" + port +
+           " and is reachable from the network: anyone who reaches this machine can watch the "
+           "records, at " +
+           (everyAddress ? std::string("any of its addresses") : settings.address) +
+           (names.empty() ? std::string() : " or by the name " + names) +
+           "; it refuses other names, so that a web page cannot read it through a name of its "
+           "own (add a name with --view-host NAME).";
+}
