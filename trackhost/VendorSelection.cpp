@@ -1,6 +1,8 @@
 #include "trackhost/VendorSelection.h"
 
 #include <cstdlib>
+#include <filesystem>
+#include <system_error>
 #include <utility>
 
 #include "sim/SimControl.h"
@@ -67,9 +69,14 @@ std::unique_ptr<VendorSelection> VendorSelection::recorder(const std::string& pa
                                                            const std::string& realPath,
                                                            const std::string& output,
                                                            std::string& error) {
-    // The recorder reads them at its first open; they override its configuration file.
+    // The recorder reads them at its first open; they override its configuration file. It
+    // takes a relative path from its configuration's folder, trackhost's user from the
+    // working folder: the paths go over whole.
+    std::error_code failure;
+    const std::string outputPath = std::filesystem::absolute(output, failure).string();
     if (!platform::setEnvironmentVariable("ISENSE_RECORDER_LIBRARY", realPath.c_str()) ||
-        !platform::setEnvironmentVariable("ISENSE_RECORDER_OUTPUT", output.c_str())) {
+        !platform::setEnvironmentVariable("ISENSE_RECORDER_OUTPUT",
+                                          failure ? output.c_str() : outputPath.c_str())) {
         error = "the recorder's environment cannot be set: " + platform::lastErrorText();
         return nullptr;
     }

@@ -199,7 +199,7 @@ TEST_P(RecordingDamage, IsRefusedAtTheSameByteByAReaderWrittenFromTheDocument) {
     }
     const std::string command = std::string(TRACK_PYTHON) + " " + TRACK_PYTHON_READER + " " +
                                 path + " > " + out + " 2>&1";
-    std::system(command.c_str());
+    EXPECT_EQ(std::system(command.c_str()) != 0, true) << "the Python reader took it";
     std::ifstream said(out);
     std::string line;
     std::getline(said, line);
