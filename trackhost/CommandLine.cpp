@@ -11,6 +11,7 @@
 #include <utility>
 #include <vector>
 
+#include "trackhost/HostRun.h"
 #include "trackhost/RecordFormats.h"
 
 namespace {
@@ -492,9 +493,11 @@ void Declaration::checkCombinations() {
         refuse("--check only checks the configuration; leave out --view.");
     }
     if (o.check && (o.cycles > 0 || o.seconds > 0)) {
-        refuse("--check runs no cycles; leave out --cycles and --seconds.");
+        refuse("--check runs init, configure, " + std::to_string(kCheckCycles) +
+               " data cycles of its own and stop; leave out --cycles and --seconds.");
     }
     if (o.check && !o.outputPath.empty()) refuse("--check writes no records; leave out --output.");
+    if (o.check && o.formatGiven) refuse("--check writes no records; leave out --format.");
 }
 
 }  // namespace

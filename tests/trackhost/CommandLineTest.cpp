@@ -117,7 +117,10 @@ TEST(CommandLine, RefusesWithAReason) {
         {{"--debug", "high", "a.cfg"},
          "--debug needs a debug level, such as 1 (0 turns DEBUG lines off)."},
         {{"--check", "--cycles", "2", "a.cfg"},
-         "--check runs no cycles; leave out --cycles and --seconds."},
+         "--check runs init, configure, 5 data cycles of its own and stop; leave out --cycles "
+         "and --seconds."},
+        {{"--check", "--format", "csv", "a.cfg"}, "--check writes no records; leave out --format."},
+        {{"--format=none", "--check", "a.cfg"}, "--check writes no records; leave out --format."},
         {{"--sim", "--no-sim", "a.cfg"}, "--sim and --no-sim contradict each other."},
         {{"--check=yes", "a.cfg"}, "unknown option \"--check=yes\"; see trackhost --help."},
         {{"--frobnicate", "a.cfg"}, "unknown option \"--frobnicate\"; see trackhost --help."},
