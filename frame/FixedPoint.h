@@ -11,7 +11,9 @@ constexpr int kValuatorDecimals = 3;
 
 // Ten to the power decimals: the counts per unit of a fixed point.
 constexpr double countsPerUnit(int decimals) {
-    return decimals <= 0 ? 1.0 : 10.0 * countsPerUnit(decimals - 1);
+    double counts = 1.0;
+    for (int k = 0; k < decimals; ++k) counts *= 10.0;
+    return counts;
 }
 
 // Encodes value * 100000, truncated toward zero. A count beyond the signed 32-bit range
