@@ -14,11 +14,6 @@ using Points = std::vector<Eigen::Vector3d>;
 
 // Below this share of the widest extent an axis of the box has no extent.
 constexpr double kFlatAxisRatio = 1e-6;
-// Below this ratio of the polynomial design's smallest to largest singular value the points
-// do not determine the polynomial. Surveys that do lie far above it (a 5 x 5 x 5 grid gives
-// about 0.013 for order 4, a 4 x 4 x 4 grid 0.05 for order 3); three levels along an axis
-// (0.002 for order 3, measured through a distortion) and four for order 4 (0.0008) below it.
-constexpr double kPoorlyDeterminedRatio = 0.005;
 
 // The box of the points; false, with problem set, when an axis has no extent.
 bool boxOf(const Points& points, CorrectionField& field, std::string& problem) {
@@ -218,7 +213,8 @@ bool fitGrid(const Points& measured, const Points& target, const CorrectionOptio
 
 std::string describe(const CorrectionOptions& options) {
     if (options.kind == CorrectionKind::Polynomial) {
-        return "polynomial of order " + std::to_string(options.order);
+        return "polynomial of order " + std::to_string(options.order) +
+               (options.withAlignment ? " fitted with the alignment" : "");
     }
     const std::string n = std::to_string(options.gridNodes);
     return "grid of " + n + " x " + n + " x " + n + " nodes (Shepard-weighted locally linear)";
@@ -284,6 +280,9 @@ AlignedCorrection fitAlignedCorrection(const std::vector<Eigen::Vector3d>& measu
                                        const std::vector<Eigen::Vector3d>& hostFeet,
                                        const RigidFitOptions& rigidOptions,
                                        const CorrectionOptions& options) {
+    if (options.withAlignment) {
+        return fitAlignmentWithDistortion(measuredUnitFeet, hostFeet, rigidOptions, options);
+    }
     AlignedCorrection result;
     result.alignment = fitRigid(measuredUnitFeet, hostFeet, rigidOptions);
     if (!result.alignment.good) return result;

@@ -185,7 +185,6 @@ private:
     std::vector<std::string> words;                 // the words that are no option or value
     std::map<std::string, ValueHandling> handling;  // by the option's name as CLI11 gives it
     std::vector<OpenValue> openValues;
-    bool replay = false;  // --replay was given
 };
 
 Declaration::Declaration(CommandLine& commandLine) : result(commandLine), o(commandLine.options) {
@@ -202,7 +201,7 @@ Declaration::Declaration(CommandLine& commandLine) : result(commandLine), o(comm
         "isense.dll) through the system's search order, as in a host",
         "",
         [this] {
-            if (replay) refuse("--replay is --sim with a recording; give one of them.");
+            if (o.replay) refuse("--replay is --sim with a recording; give one of them.");
             o.simulator = true;
         },
         path(o.scenario), [](const std::string&) { return false; });
@@ -213,9 +212,19 @@ Declaration::Declaration(CommandLine& commandLine) : result(commandLine), o(comm
               if (o.simulator) refuse("--replay is --sim with a recording; give one of them.");
               o.scenario = text;
               o.simulator = true;
-              replay = true;
+              o.replay = true;
               return true;
           });
+    flag("--salvage", kSource,
+         "with --replay: replay what reads back of a recording that is cut short or damaged, "
+         "passing over damage to the next whole frame, and say where it is damaged and how "
+         "much was kept",
+         [this] { o.salvage = true; });
+    value("--inspect", "FILE", kSource,
+          "describe a recording without replaying it: its platform, library, start, duration, "
+          "units, stations, calls by kind, drops, gaps in the data, parts and damage; takes no "
+          "configuration file",
+          "--inspect needs the path of a recording.", path(o.inspectPath));
     value("--record", "FILE", kSource,
           "put the recorder from the recorder folder beside trackhost in front of the vendor "
           "library the run uses (the real one or, with --sim, the simulator) and record every "
@@ -446,6 +455,13 @@ void Declaration::settleWords() {
     for (size_t k = 0; k < words.size(); ++k) {
         if (!taken[k]) rest.push_back(words[k]);
     }
+    if (!o.inspectPath.empty()) {
+        if (!rest.empty()) {
+            refuse("--inspect reads the recording alone; leave out the configuration file \"" +
+                   rest[0] + "\".");
+        }
+        return;
+    }
     if (rest.empty()) refuse("no configuration file given; see trackhost --help.");
     if (rest.size() > 1) {
         refuse("one configuration file at a time, but \"" + rest[0] + "\" and \"" + rest[1] +
@@ -456,6 +472,14 @@ void Declaration::settleWords() {
 
 void Declaration::checkCombinations() {
     if (o.noSimulator && o.simulator) refuse("--sim and --no-sim contradict each other.");
+    if (o.salvage && !o.replay) {
+        refuse("--salvage reads what is left of a damaged recording; give it with --replay.");
+    }
+    if (!o.inspectPath.empty() && (o.simulator || !o.recordPath.empty() || o.check)) {
+        refuse(
+            "--inspect describes a recording without running anything; leave out --sim, "
+            "--replay, --record and --check.");
+    }
     if (o.view.roomGiven && !o.view.enabled) {
         refuse("--view-room draws the room in the view; give --view as well.");
     }

@@ -34,6 +34,14 @@
 
 namespace {
 
+// Whether a recording's refusal is damage past its header, which a salvage can read around.
+bool isDamage(const std::string& refusal) {
+    return refusal.find("the frame") != std::string::npos ||
+           refusal.find("of the frame:") != std::string::npos ||
+           refusal.find("without its end entry") != std::string::npos ||
+           refusal.find("frames after the recording's end") != std::string::npos;
+}
+
 std::atomic<bool> interrupted{false};
 
 // Said at once, from the handler: the device's step may go on for a long time (the reset
@@ -355,7 +363,14 @@ int HostRun::runPlugin(const std::string& pluginPath, const std::string& simPath
         info("recording: " + recorder->description());
     } else if (options.usesSimulator()) {
         bool scenarioRefused = false;
-        vendor = VendorSelection::simulator(simPath, options.scenario, problem, scenarioRefused);
+        VendorSelection::Scenario scenario;
+        scenario.path = options.scenario;
+        scenario.replay = options.replay;
+        scenario.salvage = options.salvage;
+        vendor = VendorSelection::simulator(simPath, scenario, problem, scenarioRefused);
+        if (!vendor && scenarioRefused && options.replay && !options.salvage && isDamage(problem)) {
+            problem += "; --salvage replays what reads back of it";
+        }
         if (!vendor) {
             error((scenarioRefused ? "the scenario is refused: "
                                    : "the simulator cannot be loaded: ") +

@@ -1,8 +1,6 @@
 #include "trackhost/VendorSelection.h"
 
 #include <cstdlib>
-#include <filesystem>
-#include <system_error>
 #include <utility>
 
 #include "sim/SimControl.h"
@@ -17,9 +15,10 @@ const char* VendorSelection::fileName() { return TRACK_VENDOR_LIBRARY_NAME; }
 const char* VendorSelection::scenarioVariable() { return isdsim::kScenarioVariable; }
 
 std::unique_ptr<VendorSelection> VendorSelection::simulator(const std::string& path,
-                                                            const std::string& scenario,
+                                                            const Scenario& chosen,
                                                             std::string& error,
                                                             bool& scenarioRefused) {
+    const std::string& scenario = chosen.path;
     scenarioRefused = false;
     platform::LibraryHandle library = loadLibraryFile(path, error);
     if (library == nullptr) return nullptr;
@@ -40,7 +39,14 @@ std::unique_ptr<VendorSelection> VendorSelection::simulator(const std::string& p
                 : std::string(", its default unit");
     } else {
         char message[512] = {};
-        if (loadScenario(scenario.c_str(), message, static_cast<int32_t>(sizeof message)) == 0) {
+        auto replayFile = reinterpret_cast<isdsim::ReplayFileFn>(
+            platform::findSymbol(library, "isdsim_replayFile"));
+        const int32_t loaded =
+            chosen.replay && replayFile != nullptr
+                ? replayFile(scenario.c_str(), chosen.salvage ? 1 : 0, message,
+                             static_cast<int32_t>(sizeof message))
+                : loadScenario(scenario.c_str(), message, static_cast<int32_t>(sizeof message));
+        if (loaded == 0) {
             error = message[0] != '\0' ? message : "the scenario \"" + scenario + "\" is refused.";
             scenarioRefused = true;
             platform::freeLibrary(library);
@@ -69,14 +75,9 @@ std::unique_ptr<VendorSelection> VendorSelection::recorder(const std::string& pa
                                                            const std::string& realPath,
                                                            const std::string& output,
                                                            std::string& error) {
-    // The recorder reads them at its first open; they override its configuration file. It
-    // takes a relative path from its configuration's folder, trackhost's user from the
-    // working folder: the paths go over whole.
-    std::error_code failure;
-    const std::string outputPath = std::filesystem::absolute(output, failure).string();
+    // The recorder reads them at its first open; they override its configuration file.
     if (!platform::setEnvironmentVariable("ISENSE_RECORDER_LIBRARY", realPath.c_str()) ||
-        !platform::setEnvironmentVariable("ISENSE_RECORDER_OUTPUT",
-                                          failure ? output.c_str() : outputPath.c_str())) {
+        !platform::setEnvironmentVariable("ISENSE_RECORDER_OUTPUT", output.c_str())) {
         error = "the recorder's environment cannot be set: " + platform::lastErrorText();
         return nullptr;
     }

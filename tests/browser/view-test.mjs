@@ -688,6 +688,26 @@ async function boundAddress() {
   } finally {
     await endRun(run);
   }
+
+  // Facing the network, the Host check stays: numeric addresses and the names it was given.
+  const open = startTrackhost(["--plain", "--sim", ...scenario("view"), "--view", `0.0.0.0:${port}`,
+    "--view-host", "tracking-pc.test", "--format", "none", "--seconds", "60"]);
+  try {
+    const [, url] = await open.waitFor(VIEW_OPEN, 60000);
+    const [warning] = await open.waitFor(/WARNING: the view listens on 0\.0\.0\.0:\d+ and is reachable from the network: [^\n]*/, 10000);
+    check(/at any of its addresses or by the names? [^;]*tracking-pc\.test; it refuses other names/.test(warning) &&
+      warning.includes("--view-host NAME"), `trackhost says what is reachable and by which names ("${warning.slice(warning.indexOf("anyone"))}")`);
+    const cases = [
+      [`127.0.0.1:${port}`, 200], [`10.11.12.13:${port}`, 200], [`tracking-pc.test:${port}`, 200],
+      [`rebound.example:${port}`, 421], [`10.11.12.13:${port + 1}`, 421],
+    ];
+    for (const [hostHeader, expected] of cases) {
+      const answer = await rawGet(url, hostHeader);
+      check(answer.status === expected, `on 0.0.0.0, Host ${hostHeader}: ${answer.status} (${expected})`);
+    }
+  } finally {
+    await endRun(open);
+  }
 }
 
 // --- Figures ----------------------------------------------------------------------------

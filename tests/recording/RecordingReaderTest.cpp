@@ -197,8 +197,8 @@ TEST_P(RecordingDamage, IsRefusedAtTheSameByteByAReaderWrittenFromTheDocument) {
         file.write(reinterpret_cast<const char*>(bytes.data()),
                    static_cast<std::streamsize>(bytes.size()));
     }
-    const std::string command = std::string(TRACK_PYTHON) + " " + TRACK_PYTHON_READER + " " +
-                                path + " > " + out + " 2>&1";
+    const std::string command =
+        std::string(TRACK_PYTHON) + " " + TRACK_PYTHON_READER + " " + path + " > " + out + " 2>&1";
     EXPECT_EQ(std::system(command.c_str()) != 0, true) << "the Python reader took it";
     std::ifstream said(out);
     std::string line;
@@ -221,8 +221,8 @@ TEST(RecordingReader, AReaderWrittenFromTheDocumentReadsAWholeRecordingAlike) {
         file.write(reinterpret_cast<const char*>(bytes.data()),
                    static_cast<std::streamsize>(bytes.size()));
     }
-    const std::string command = std::string(TRACK_PYTHON) + " " + TRACK_PYTHON_READER + " " +
-                                path + " > " + path + ".out 2>&1";
+    const std::string command = std::string(TRACK_PYTHON) + " " + TRACK_PYTHON_READER + " " + path +
+                                " > " + path + ".out 2>&1";
     EXPECT_EQ(std::system(command.c_str()), 0);
     std::ifstream said(path + ".out");
     std::string line;

@@ -45,7 +45,9 @@ TEST(CorrectionLibrary, TheDeviceDeliversTheSurveysFitOfEveryKind) {
     grid.kind = survey::CorrectionKind::Grid;
     grid.gridNodes = 8;
     survey::CorrectionOptions polynomial;
-    for (const survey::CorrectionOptions& options : {polynomial, grid}) {
+    survey::CorrectionOptions withAlignment;
+    withAlignment.withAlignment = true;
+    for (const survey::CorrectionOptions& options : {polynomial, withAlignment, grid}) {
         SCOPED_TRACE(survey::describe(options));
         const survey::AlignedCorrection fit =
             survey::fitAlignedCorrection(measured, host, {}, options);
