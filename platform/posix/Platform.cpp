@@ -265,7 +265,8 @@ std::vector<std::string> confFolders() {
         char line[4096];
         while (std::fgets(line, sizeof line, file) != nullptr) {
             std::string text(line);
-            text = text.substr(0, text.find('#'));
+            const std::size_t comment = text.find('#');
+            if (comment != std::string::npos) text.resize(comment);
             const std::size_t first = text.find_first_not_of(" \t\r\n");
             if (first == std::string::npos) continue;
             text = text.substr(first, text.find_last_not_of(" \t\r\n") - first + 1);
