@@ -199,7 +199,9 @@ TEST_P(RecordingDamage, IsRefusedAtTheSameByteByAReaderWrittenFromTheDocument) {
     }
     const std::string command = std::string(TRACK_PYTHON) + " " + TRACK_PYTHON_READER + " " +
                                 path + " > " + out + " 2>&1";
-    std::system(command.c_str());
+    // The reader's refusal is read from what it says (its status is not 0 then); only a
+    // shell that did not run at all fails here.
+    ASSERT_NE(std::system(command.c_str()), -1) << command;
     std::ifstream said(out);
     std::string line;
     std::getline(said, line);

@@ -192,8 +192,8 @@ TEST(CommandLine, ReadmeTableNamesEveryDeclaredOption) {
 TEST(CommandLine, SurveyOptionsAndTheirRefusals) {
     const CommandLine line =
         parse({"--survey", "room.txt", "--survey-station=2", "--survey-report", "r.json",
-               "--survey-correction", "c.txt", "--survey-samples", "20", "--survey-still",
-               "0.5", "--survey-fit", "grid", "--sim", "room.cfg"});
+               "--survey-correction", "c.txt", "--survey-samples", "20", "--survey-still", "0.5",
+               "--survey-fit", "grid", "--sim", "room.cfg"});
     ASSERT_EQ(line.error, "");
     const SurveySettings& survey = line.options.survey;
     EXPECT_EQ(survey.pointsPath, "room.txt");
