@@ -83,7 +83,10 @@ scene.background = background;
 scene.add(new THREE.HemisphereLight(0xffffff, 0x303540, 1.0));
 const camera = new THREE.PerspectiveCamera(45, 1, 0.05, 500);
 const controls = new OrbitControls(camera, renderer.domElement);
-window.trackView = { state, figures, camera };
+window.trackView = { state, figures, camera,
+  // The error arrows of the room survey's drawing (trackhost --survey), for the tests.
+  surveyArrows: () => (surveyGroup ? surveyGroup.children.filter((c) => c.type === "ArrowHelper" ||
+    c instanceof THREE.ArrowHelper).length : 0) };
 controls.target.set(0, 3, 0);
 
 function label(text, className) {
@@ -412,13 +415,13 @@ function drawSurvey(e) {
   if (!surveyLegend) {
     surveyLegend = document.createElement("div");
     surveyLegend.id = "survey-legend";
-    surveyLegend.style.cssText = "position:absolute;left:12px;bottom:12px;padding:6px 10px;" +
+    surveyLegend.style.cssText = "position:absolute;left:12px;bottom:40px;padding:6px 10px;" +
       "background:rgba(20,24,30,0.85);color:#dde;font:12px sans-serif;border-radius:4px;" +
       "pointer-events:none;line-height:1.6";
     document.body.appendChild(surveyLegend);
   }
-  const swatch = (colour) => "<span style=\"display:inline-block;width:10px;height:10px;" +
-    "margin-right:6px;background:#" + colour.toString(16).padStart(6, "0") + "\"></span>";
+  const swatch = (colour) => "<b style=\"color:#" + colour.toString(16).padStart(6, "0") +
+    "\">&#9632;</b> ";
   const taken = e.points.filter((p) => p.measured).length;
   surveyLegend.innerHTML = "Survey: " + taken + " of " + e.points.length + " points taken<br>" +
     swatch(SURVEY_COLOURS.surveyed) + "surveyed point<br>" +
