@@ -33,8 +33,11 @@ if(TRACK_FUZZ_COVERAGE)
   add_compile_options(-fprofile-instr-generate -fcoverage-mapping)
   add_link_options(-fprofile-instr-generate)
 elseif(TRACK_FUZZ)
-  # Coverage feedback for libFuzzer in every library that the fuzz targets link.
-  add_compile_options(-fsanitize=fuzzer-no-link)
+  # Coverage feedback for libFuzzer in every library that the fuzz targets link, optimised
+  # as libFuzzer's own guidance has it: the Debug build's -O0 spent most of each execution
+  # in calls of inline helpers (iterators, vector access, Matrix4::at). The sanitizers and
+  # the debug information stay.
+  add_compile_options(-fsanitize=fuzzer-no-link -O1)
 endif()
 
 if(WIN32 AND NOT MSVC)

@@ -5,6 +5,7 @@
 
 #include <cstdint>
 
+#include "driver/StationRoute.h"
 #include "driver/unitclient/IsdApi.h"
 #include "frame/CBase.h"
 #include "frame/ConData.h"
@@ -18,6 +19,7 @@ class CTraCommonH;
 struct CConfigH;
 struct ConfigOption;
 struct LineOutcome;
+struct StationSample;
 
 // Final: CBase has no virtual destructor, so deleteDev deletes exactly this class.
 class VADizav final : public CBase {
@@ -73,12 +75,17 @@ private:
     // Closes the unit this device holds, zeroes its handle and gives up the fine waits.
     void closeUnit();
 
+    // Each station's route from the active stations, the wands, the settings' rows and
+    // output bases and the fixed positions; init and configure call it when these change.
+    void settleRoutes();
+
     // --- recvData -----------------------------------------------------------------------
-    // The station's record number, its row's output number after the records already in the
-    // host's storage, when the station delivers such records (0: none); with its DEBUG line.
-    template <typename Entry>
-    uint32_t recordNumber(uint32_t station, const char* label, bool delivers, const Entry* entry,
-                          uint32_t outputBase) const;
+    // The station's controller record built into workConData, with its DEBUG lines; false
+    // when the station builds none.
+    bool buildControllerRecord(uint32_t station, const StationSample& sample);
+    enum class TrackerBuild { none, built, calibrationFailed };
+    // The station's tracker record built into workTraData, with its DEBUG line.
+    TrackerBuild buildTrackerRecord(uint32_t station, const StationSample& sample);
 
     // --- configure ----------------------------------------------------------------------
     bool configureStations();
@@ -127,6 +134,7 @@ private:
     int32_t maxStations = 0;                     // stations the unit reports
     bool fixedPositionSet[kStations] = {};       // the "position" option per station
     float fixedPositionFeet[kStations][3] = {};  // feet, host axes
+    StationRoute routes[kStations];              // what the cycle does for each station
     CConfigH* config;                            // the host's table; read by init only
     CTraCommonH* trackerSettings = nullptr;      // owned; when a station is active
     CConCommonH* controllerSettings = nullptr;   // owned; when a wand is enabled

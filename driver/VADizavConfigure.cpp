@@ -42,6 +42,7 @@ int32_t VADizav::configure() {
         printer->debug("VADizav: TrackerModel is ISD_IS600 or ISD_900.");
         // These units measure absolute positions; a fixed one would only hide them.
         for (bool& set : fixedPositionSet) set = false;
+        settleRoutes();
         if (resetRequested) {
             printer->info("Resetting... Please wait about 20 seconds.");
             if (!reset()) return 0;

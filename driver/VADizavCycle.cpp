@@ -17,23 +17,16 @@ namespace {
 
 constexpr uint32_t kCycleWaitMilliseconds = 10;
 
-// Where records of one kind go: the host's storage, its change mask and the texts of the
-// storage's two outcomes.
+// Where records of one kind go: the host's storage and its getter of slot n for the kind,
+// the change mask and the texts of the storage's two outcomes.
+template <typename Record>
 struct RecordStore {
     CDataStorage* storage;
+    Record* (CDataStorage::*slot)(uint32_t n);
     uint32_t* changeMask;
     const char* foundText;
     const char* missingText;
 };
-
-// The storage's slot n for a record of the kind pointed at (the host's storage names its
-// getters per kind).
-TraData* storageSlot(CDataStorage& storage, uint32_t n, const TraData*) {
-    return storage.getTraData(n);
-}
-ConData* storageSlot(CDataStorage& storage, uint32_t n, const ConData*) {
-    return storage.getConData(n);
-}
 
 // Stores work as record n when it differs from last (the time stamp alone is no change) or
 // when due (the station's first record since init), marks n in the change mask and
@@ -41,8 +34,8 @@ ConData* storageSlot(CDataStorage& storage, uint32_t n, const ConData*) {
 // is reported once per change. False when it was to be stored and had no slot: the station
 // then did not deliver.
 template <typename Record>
-bool storeIfChanged(const RecordStore& store, const CMessageH& printer, Record& last, Record& work,
-                    uint32_t n, bool& due) {
+bool storeIfChanged(const RecordStore<Record>& store, const CMessageH& printer, Record& last,
+                    Record& work, uint32_t n, bool& due) {
     if (!due && sameRecord(last, work)) return true;
     due = false;
     // Stamped only now: a record equal to the last one never reaches the host.
@@ -50,7 +43,7 @@ bool storeIfChanged(const RecordStore& store, const CMessageH& printer, Record& 
     bool found = false;
     if (store.storage != nullptr) {
         store.storage->lock();
-        if (Record* slot = storageSlot(*store.storage, n, &work)) {
+        if (Record* slot = (store.storage->*store.slot)(n)) {
             std::memcpy(static_cast<void*>(slot), &work, sizeof work);
             found = true;
         }
@@ -65,8 +58,6 @@ bool storeIfChanged(const RecordStore& store, const CMessageH& printer, Record& 
     last = work;
     return found;
 }
-
-bool validRecordNumber(uint32_t n) { return n != 0 && n <= kMaxStorageRecords; }
 
 }  // namespace
 
@@ -84,54 +75,33 @@ int32_t VADizav::recvData(uint32_t* changeMasks, int32_t /*arg*/) {
     if (dataEnabled == nullptr || *dataEnabled == 0) return -1;
     printer->debug("VADizav: Checking the data format.");
 
-    const RecordStore trackerStore = {initInfo.trackerStorage, trackerMask,
-                                      "VADizav: TraData storage found",
-                                      "VADizav: TraData storage not found"};
-    const RecordStore controllerStore = {initInfo.controllerStorage, controllerMask,
-                                         "VADizav: ConData storage found",
-                                         "VADizav: ConData storage not found"};
+    const RecordStore<TraData> trackerStore = {initInfo.trackerStorage, &CDataStorage::getTraData,
+                                               trackerMask, "VADizav: TraData storage found",
+                                               "VADizav: TraData storage not found"};
+    const RecordStore<ConData> controllerStore = {
+        initInfo.controllerStorage, &CDataStorage::getConData, controllerMask,
+        "VADizav: ConData storage found", "VADizav: ConData storage not found"};
     bool anyDelivered = false;
     for (uint32_t s = 1; s <= kStations; ++s) {
+        const StationRoute& route = routes[s - 1];
         const StationSample sample = decodeStation(stationData, s);
-
-        const ControllerEntry* controllerEntry =
-            controllerSettings == nullptr ? nullptr : controllerSettings->controller(s);
-        const uint32_t controllerNumber =
-            controllerSettings == nullptr
-                ? 0
-                : recordNumber(s, " newConID: ", controllerEnabled[s - 1], controllerEntry,
-                               controllerSettings->outputBase);
-        const bool controllerBuilt = validRecordNumber(controllerNumber);
-        if (controllerBuilt) {
-            fillControllerRecord(sample, *controllerSettings, s, *controllerEntry, controllerNumber,
-                                 workConData);
-            printer->debugLine("VADizav: rawID: ", s, " newConID: ", controllerNumber);
-        }
-
-        const TrackerEntry* trackerEntry =
-            trackerSettings == nullptr ? nullptr : trackerSettings->tracker(s);
-        const uint32_t trackerNumber =
-            trackerSettings == nullptr ? 0
-                                       : recordNumber(s, " newTraID: ", trackerEnabled[s - 1],
-                                                      trackerEntry, trackerSettings->outputBase);
-        if (validRecordNumber(trackerNumber)) {
-            const float* fixedFeet = fixedPositionSet[s - 1] ? fixedPositionFeet[s - 1] : nullptr;
-            // A failing calibration ends the cycle; earlier stations are already stored.
-            if (!stationHostPose(sample, *trackerSettings, *trackerEntry, fixedFeet, workPose)) {
-                return -1;
-            }
-            setTrackerPose(workTraData, trackerNumber, workPose.x, workPose.y, workPose.z,
-                           workPose.azim, workPose.elev, workPose.roll);
+        // The controller record is built, then the tracker record built and stored, then the
+        // controller record stored: hosts see this order in the DEBUG lines and in what is
+        // stored before a failing calibration ends the cycle, and the golden records pin it.
+        const bool controllerBuilt = buildControllerRecord(s, sample);
+        const TrackerBuild tracker = buildTrackerRecord(s, sample);
+        // A failing calibration ends the cycle; earlier stations are already stored.
+        if (tracker == TrackerBuild::calibrationFailed) return -1;
+        if (tracker == TrackerBuild::built) {
             const bool delivered =
                 storeIfChanged(trackerStore, *printer, lastTraData[s - 1], workTraData,
-                               trackerNumber, trackerRecordDue[s - 1]);
+                               route.trackerNumber, trackerRecordDue[s - 1]);
             anyDelivered = anyDelivered || delivered;
         }
-
         if (controllerBuilt) {
             const bool delivered =
                 storeIfChanged(controllerStore, *printer, lastConData[s - 1], workConData,
-                               controllerNumber, controllerRecordDue[s - 1]);
+                               route.controllerNumber, controllerRecordDue[s - 1]);
             anyDelivered = anyDelivered || delivered;
         }
     }
@@ -139,10 +109,27 @@ int32_t VADizav::recvData(uint32_t* changeMasks, int32_t /*arg*/) {
     return 1;
 }
 
-template <typename Entry>
-uint32_t VADizav::recordNumber(uint32_t station, const char* label, bool delivers,
-                               const Entry* entry, uint32_t outputBase) const {
-    const uint32_t n = delivers && entry != nullptr ? entry->outputId + outputBase : 0;
-    printer->debugLine("VADizav: rawID: ", station, label, n);
-    return n;
+bool VADizav::buildControllerRecord(uint32_t station, const StationSample& sample) {
+    if (controllerSettings == nullptr) return false;
+    const StationRoute& route = routes[station - 1];
+    printer->debugLine("VADizav: rawID: ", station, " newConID: ", route.controllerNumber);
+    if (route.controller == nullptr) return false;
+    fillControllerRecord(sample, *controllerSettings, station, *route.controller,
+                         route.controllerNumber, workConData);
+    printer->debugLine("VADizav: rawID: ", station, " newConID: ", route.controllerNumber);
+    return true;
+}
+
+VADizav::TrackerBuild VADizav::buildTrackerRecord(uint32_t station, const StationSample& sample) {
+    if (trackerSettings == nullptr) return TrackerBuild::none;
+    const StationRoute& route = routes[station - 1];
+    printer->debugLine("VADizav: rawID: ", station, " newTraID: ", route.trackerNumber);
+    if (route.tracker == nullptr) return TrackerBuild::none;
+    if (!stationHostPose(sample, *trackerSettings, *route.tracker, route.fixedPositionFeet,
+                         workPose)) {
+        return TrackerBuild::calibrationFailed;
+    }
+    setTrackerPose(workTraData, route.trackerNumber, workPose.x, workPose.y, workPose.z,
+                   workPose.azim, workPose.elev, workPose.roll);
+    return TrackerBuild::built;
 }

@@ -122,11 +122,12 @@ int32_t VADizav::initialise(DeviceInitInfo* info) {
         trackerEnabled[s] = false;
         controllerEnabled[s] = false;
     }
-    // Settings of an earlier init are rebuilt, not leaked.
+    // Settings of an earlier init are rebuilt, not leaked; no route points into them.
     delete trackerSettings;
     trackerSettings = nullptr;
     delete controllerSettings;
     controllerSettings = nullptr;
+    settleRoutes();
 
     // Every bad option line is reported before the hardware is touched.
     if (!applyOwnOptions()) return -1;
@@ -192,7 +193,30 @@ int32_t VADizav::initialise(DeviceInitInfo* info) {
         trackerRecordDue[s] = true;
         controllerRecordDue[s] = true;
     }
+    settleRoutes();
     return 1;
+}
+
+void VADizav::settleRoutes() {
+    // A record number beyond what a storage holds is shown but builds no record.
+    auto storable = [](uint32_t n) { return n != 0 && n <= kMaxStorageRecords; };
+    for (uint32_t s = 1; s <= kStations; ++s) {
+        StationRoute& route = routes[s - 1];
+        route = StationRoute();
+        const TrackerEntry* tracker =
+            trackerSettings == nullptr ? nullptr : trackerSettings->tracker(s);
+        if (trackerEnabled[s - 1] && tracker != nullptr) {
+            route.trackerNumber = tracker->outputId + trackerSettings->outputBase;
+            if (storable(route.trackerNumber)) route.tracker = tracker;
+        }
+        const ControllerEntry* controller =
+            controllerSettings == nullptr ? nullptr : controllerSettings->controller(s);
+        if (controllerEnabled[s - 1] && controller != nullptr) {
+            route.controllerNumber = controller->outputId + controllerSettings->outputBase;
+            if (storable(route.controllerNumber)) route.controller = controller;
+        }
+        if (fixedPositionSet[s - 1]) route.fixedPositionFeet = fixedPositionFeet[s - 1];
+    }
 }
 
 bool VADizav::discoverStations() {

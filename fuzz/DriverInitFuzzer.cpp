@@ -61,6 +61,9 @@ const char* const kUnits[16] = {
 };
 
 const simtest::SimulatorHandle* simulator = nullptr;
+// The unit whose scenario the simulator holds; kUnitCount: none yet.
+constexpr uint32_t kUnitCount = sizeof kUnits / sizeof kUnits[0];
+uint32_t loadedUnit = kUnitCount;
 
 [[noreturn]] void fail(const char* what, long value) {
     std::fprintf(stderr, "DriverInitFuzzer: %s (%ld)\n", what, value);
@@ -90,10 +93,16 @@ extern "C" int LLVMFuzzerInitialize(int*, char***) {
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     if (size == 0) return 0;
     const uint8_t run = data[0];
-    simulator->reset();
-    std::string error;
     const uint32_t unit = (run & 7u) | ((run & 128u) != 0 ? 8u : 0u);
-    if (!simulator->loadScenario(kUnits[unit], &error)) fail(error.c_str(), unit);
+    // Every open makes a fresh unit from the scenario, so the scenario is read again only
+    // when the input chooses another unit. Only the handles differ from a run on a reset
+    // simulator (they count on), and the device reads nothing from them but their sign.
+    if (unit != loadedUnit) {
+        simulator->reset();
+        std::string error;
+        if (!simulator->loadScenario(kUnits[unit], &error)) fail(error.c_str(), unit);
+        loadedUnit = unit;
+    }
 
     fuzz::FuzzConfigTable table(data + 1, size - 1);
     table.confineCalibrationLibraries(TRACK_FUZZ_CALIB_EXAMPLE);
@@ -124,5 +133,9 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     deleteDev(device);
     const int32_t open = simulator->control().openCount();
     if (open != 0) fail("units left open after deleteDev", open);
+    // The journal of this input's calls goes with it: what the input allocated is freed
+    // within it, so libFuzzer's leak check does not take the journal for a leak and run the
+    // input a second time.
+    simulator->control().clearJournal();
     return 0;
 }

@@ -4,11 +4,13 @@
 The seeds are the option lines, configuration files and scenarios of the tests and the
 examples, in each target's input format (see the comment at the top of each target). Run
 it again after changing the lists below; the files are committed, the run script copies
-them into a working corpus so that fuzzing never changes them.
+them into a working corpus so that fuzzing never changes them. Seeds that an earlier run
+wrote and this one does not are removed; seeds kept by hand under other names stay.
 """
 
 import hashlib
 import os
+import re
 import sys
 
 HERE = os.path.dirname(os.path.abspath(__file__))
@@ -169,14 +171,34 @@ def table_text(lines, device="tracker1"):
     return (device + "\n" + "\n".join(lines) + "\n").encode("latin-1")
 
 
+# The seeds this run wrote, by target: prune() removes the ones an earlier run wrote that
+# this one did not (a changed list or option table leaves no stale seeds behind).
+WRITTEN = {}
+# The names write() gives; seeds kept by hand (such as a crash's input) have other names.
+GENERATED_NAME = re.compile(r"-[0-9a-f]{12}$")
+
+
 def write(target, name, data):
     folder = os.path.join(HERE, "corpus", target)
     os.makedirs(folder, exist_ok=True)
     # File names from the content: stable and free of the content's characters.
     digest = hashlib.sha1(data).hexdigest()[:12]
     safe = "".join(c if c.isalnum() or c in "-_" else "_" for c in name)[:40]
-    with open(os.path.join(folder, "%s-%s" % (safe, digest)), "wb") as f:
+    file_name = "%s-%s" % (safe, digest)
+    with open(os.path.join(folder, file_name), "wb") as f:
         f.write(data)
+    WRITTEN.setdefault(target, set()).add(file_name)
+
+
+def prune():
+    for target, names in sorted(WRITTEN.items()):
+        folder = os.path.join(HERE, "corpus", target)
+        stale = [n for n in sorted(os.listdir(folder))
+                 if GENERATED_NAME.search(n) and n not in names]
+        for name in stale:
+            os.remove(os.path.join(folder, name))
+        if stale:
+            print("%s: %d stale seeds removed" % (target, len(stale)))
 
 
 def main():
@@ -261,6 +283,7 @@ def main():
     }
     for name, text in scenarios.items():
         write("fuzz_sim_scenario", name, text.encode())
+    prune()
     return 0
 
 

@@ -61,7 +61,8 @@ FileSink* FileSink::create(const std::string& path, std::string& written, std::s
             return new FileSink(file);
         }
         if (!exists) {
-            error = "cannot create the recording file " + candidate + " (" + reason + ")";
+            error = "cannot create the recording file ";
+            error.append(candidate).append(" (").append(reason).append(")");
             return nullptr;
         }
     }

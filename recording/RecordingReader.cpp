@@ -464,6 +464,18 @@ bool parseRecording(const unsigned char* data, std::size_t size, Recording& out,
     return accepted;
 }
 
+bool nextPartPath(const std::string& path, const std::string& name, std::string& next,
+                  std::string& error) {
+    if (name.empty() || name.find_first_of("/\\:") != std::string::npos || name == "." ||
+        name == "..") {
+        error = path + ": the next part's name \"" + name + "\" is not a file beside it";
+        return false;
+    }
+    const std::size_t slash = path.find_last_of("/\\");
+    next = (slash == std::string::npos ? std::string() : path.substr(0, slash + 1)) + name;
+    return true;
+}
+
 std::string problemMessage(const std::string& path, const ReadProblem& problem) {
     return path + ": byte " + std::to_string(problem.offset) + ": " + problem.what;
 }

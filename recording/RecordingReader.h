@@ -144,6 +144,12 @@ bool parseRecording(const unsigned char* data, std::size_t size, Recording& out,
 bool readRecordingFile(const std::string& path, Recording& out, std::string& message,
                        const ReadOptions& options = ReadOptions());
 
+// The path of the part that the recording at path goes on in, under the name its last part
+// gives (summary.nextPart): beside it. False, with error "PATH: ...", for a name that is not
+// a plain file name.
+bool nextPartPath(const std::string& path, const std::string& name, std::string& next,
+                  std::string& error);
+
 // "PATH: byte N: PROBLEM".
 std::string problemMessage(const std::string& path, const ReadProblem& problem);
 

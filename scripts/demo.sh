@@ -35,7 +35,7 @@ cat <<'NEXT'
 demo: it worked: the plug-in drove the simulated IS-900 unit and delivered its records.
 demo: next, from dist/linux:
 demo:   check a configuration of your own:  ./trackhost --check --sim your.cfg
-demo:   watch the records in a browser:     ./trackhost --sim examples/scenarios/is900-cave-wand.txt examples/is900-cave-wand.cfg --view --seconds 20
+demo:   watch the records in a browser:     ./trackhost --sim examples/scenarios/is900-cave-wand.txt examples/is900-cave-wand.cfg --view --seconds 10
 demo:   print every changed record:         ./trackhost --sim examples/scenarios/is900-cave-wand.txt examples/is900-cave-wand.cfg --format table --cycles 20
 demo: trackhost/README.md tells the rest.
 NEXT

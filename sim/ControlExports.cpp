@@ -53,6 +53,17 @@ int32_t TRACK_CDECL isdsim_loadScenarioFile(const char* path, char* error, int32
     });
 }
 
+int32_t TRACK_CDECL isdsim_replayFile(const char* path, int32_t salvage, char* error,
+                                      int32_t errorSize) {
+    return guarded([&](Simulator& s) {
+        std::string message;
+        const bool ok = path != nullptr ? s.replayFile(path, salvage != 0, message)
+                                        : (message = "no recording path", false);
+        copyOut(message, error, errorSize);
+        return ok ? 1 : 0;
+    });
+}
+
 void TRACK_CDECL isdsim_reset(void) {
     guarded([](Simulator& s) {
         s.reset();

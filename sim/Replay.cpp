@@ -6,7 +6,6 @@
 #include <new>
 
 #include "platform/Platform.h"
-#include "platform/TextHelpers.h"
 #include "sim/StationSample.h"
 
 namespace isdsim {
@@ -164,13 +163,10 @@ bool ReplayRecording::index(ReplayRecording& made, bool salvage, std::string& er
         }
         if (summary.nextPart.empty() || made.bytes) return true;
         // The next part lies beside this one, under the name this part gives it.
-        const std::string& next = summary.nextPart;
-        const bool plainName =
-            next.find_first_of("/\\:") == std::string::npos && next != "." && next != "..";
-        const std::string path = platform::folderOf(name) + next;
-        if (!plainName ||
-            std::find(made.partPaths.begin(), made.partPaths.end(), path) != made.partPaths.end()) {
-            error = name + ": the next part's name \"" + next + "\" is not a file beside it";
+        std::string path;
+        if (!recording::nextPartPath(name, summary.nextPart, path, error)) return false;
+        if (std::find(made.partPaths.begin(), made.partPaths.end(), path) != made.partPaths.end()) {
+            error = name + ": the next part \"" + summary.nextPart + "\" was read before";
             return false;
         }
         made.partPaths.push_back(path);

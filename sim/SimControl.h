@@ -48,6 +48,14 @@ TRACK_EXPORT int32_t TRACK_CDECL isdsim_loadScenarioText(const char* text, char*
 TRACK_EXPORT int32_t TRACK_CDECL isdsim_loadScenarioFile(const char* path, char* error,
                                                          int32_t errorSize);
 
+// Makes the recording at path the current scenario, replayed one data block a call, as a
+// scenario line "replay PATH" (or "replay PATH salvage" when salvage is non-zero) would, for
+// paths with blanks too. Anything that is not a recording (an empty file, a folder, a
+// scenario) is refused as such; messages begin with the path, and problems that a salvage
+// passes over are written on standard error.
+TRACK_EXPORT int32_t TRACK_CDECL isdsim_replayFile(const char* path, int32_t salvage, char* error,
+                                                   int32_t errorSize);
+
 // Back to the state of a freshly loaded simulator: every unit is dropped without a journal
 // entry, handles restart at 1, the journal is cleared, the scenario is forgotten (the next
 // open consults ISENSE_SIM_SCENARIO again, then the default).
@@ -106,6 +114,7 @@ TRACK_EXPORT int32_t TRACK_CDECL isdsim_stationConfigWord(int32_t handle, int32_
 // Pointer types, for callers that look the functions up at run time.
 namespace isdsim {
 using LoadScenarioTextFn = int32_t(TRACK_CDECL*)(const char*, char*, int32_t);
+using ReplayFileFn = int32_t(TRACK_CDECL*)(const char*, int32_t, char*, int32_t);
 using LoadScenarioFileFn = int32_t(TRACK_CDECL*)(const char*, char*, int32_t);
 using ResetFn = void(TRACK_CDECL*)();
 using OpenCountFn = int32_t(TRACK_CDECL*)();

@@ -197,6 +197,16 @@ bool Simulator::loadScenarioFile(const std::string& path, std::string& error) {
     return true;
 }
 
+bool Simulator::replayFile(const std::string& path, bool salvage, std::string& error) {
+    Scenario chosen;
+    chosen.replayPath = path;
+    chosen.replaySalvage = salvage;
+    if (!loadReplay(chosen, std::string(), error)) return false;
+    std::lock_guard<std::mutex> guard(mutex);
+    useScenario(chosen);
+    return true;
+}
+
 void Simulator::reset() {
     std::lock_guard<std::mutex> guard(mutex);
     units.clear();

@@ -28,6 +28,7 @@ public:
     // --- Control (not journaled) ---
     bool loadScenarioText(const std::string& text, std::string& error);
     bool loadScenarioFile(const std::string& path, std::string& error);
+    bool replayFile(const std::string& path, bool salvage, std::string& error);
     void reset();
     int32_t openCount();
     int32_t journalLineCount();

@@ -14,11 +14,6 @@ using Points = std::vector<Eigen::Vector3d>;
 
 // Below this share of the widest extent an axis of the box has no extent.
 constexpr double kFlatAxisRatio = 1e-6;
-// Below this ratio of the polynomial design's smallest to largest singular value the points
-// do not determine the polynomial. Surveys that do lie far above it (a 5 x 5 x 5 grid gives
-// about 0.013 for order 4, a 4 x 4 x 4 grid 0.05 for order 3); three levels along an axis
-// (0.002 for order 3, measured through a distortion) and four for order 4 (0.0008) below it.
-constexpr double kPoorlyDeterminedRatio = 0.005;
 
 // The box of the points; false, with problem set, when an axis has no extent.
 bool boxOf(const Points& points, CorrectionField& field, std::string& problem) {
@@ -111,7 +106,7 @@ bool fitPolynomial(const Points& measured, const Points& target, CorrectionFit& 
     // coefficient the points leave to chance and which then swings between them. The
     // leave-one-out figures cannot see it: the left-out point lies on the same levels.
     const Eigen::JacobiSVD<Eigen::MatrixXd> svd(design, Eigen::ComputeThinU | Eigen::ComputeThinV);
-    const Eigen::VectorXd singular = svd.singularValues();
+    const Eigen::VectorXd& singular = svd.singularValues();
     if (!(singular[terms - 1] > kPoorlyDeterminedRatio * singular[0])) {
         fit.problem = "the points do not determine a polynomial of order " + std::to_string(order) +
                       " (they take too few distinct values along an axis): use a lower order, "
@@ -121,7 +116,8 @@ bool fitPolynomial(const Points& measured, const Points& target, CorrectionFit& 
     const Eigen::MatrixXd solution = svd.solve(distortion);
     fit.field.coefficients.resize(size_t(terms) * 3);
     for (int t = 0; t < terms; ++t) {
-        for (int k = 0; k < 3; ++k) fit.field.coefficients[size_t(3 * t + k)] = solution(t, k);
+        for (int k = 0; k < 3; ++k)
+            fit.field.coefficients[3 * size_t(t) + size_t(k)] = solution(t, k);
     }
     return gentleEnough(fit.field, fit.problem);
 }
@@ -173,7 +169,7 @@ Eigen::Vector3d shepardBlend(const std::vector<LocalModel>& models, const Eigen:
     double weights = 0;
     for (const LocalModel& model : models) {
         const Eigen::Vector3d step = x - model.at;
-        const Eigen::Vector3d value = model.displacement + model.gradient * step;
+        Eigen::Vector3d value = model.displacement + model.gradient * step;
         const double distance = step.norm();
         if (distance < 1e-12) return value;
         const double weight = std::pow(distance, -power);
@@ -217,7 +213,8 @@ bool fitGrid(const Points& measured, const Points& target, const CorrectionOptio
 
 std::string describe(const CorrectionOptions& options) {
     if (options.kind == CorrectionKind::Polynomial) {
-        return "polynomial of order " + std::to_string(options.order);
+        return "polynomial of order " + std::to_string(options.order) +
+               (options.withAlignment ? " fitted with the alignment" : "");
     }
     const std::string n = std::to_string(options.gridNodes);
     return "grid of " + n + " x " + n + " x " + n + " nodes (Shepard-weighted locally linear)";
@@ -283,6 +280,9 @@ AlignedCorrection fitAlignedCorrection(const std::vector<Eigen::Vector3d>& measu
                                        const std::vector<Eigen::Vector3d>& hostFeet,
                                        const RigidFitOptions& rigidOptions,
                                        const CorrectionOptions& options) {
+    if (options.withAlignment) {
+        return fitAlignmentWithDistortion(measuredUnitFeet, hostFeet, rigidOptions, options);
+    }
     AlignedCorrection result;
     result.alignment = fitRigid(measuredUnitFeet, hostFeet, rigidOptions);
     if (!result.alignment.good) return result;

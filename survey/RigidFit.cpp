@@ -98,7 +98,7 @@ RigidFit fitRigid(const std::vector<Eigen::Vector3d>& unitFeet,
     const Eigen::Matrix3d covariance = host * unit.transpose() / double(count);
     const Eigen::JacobiSVD<Eigen::Matrix3d> svd(covariance,
                                                 Eigen::ComputeFullU | Eigen::ComputeFullV);
-    const Eigen::Vector3d singular = svd.singularValues();
+    const Eigen::Vector3d& singular = svd.singularValues();
     const double handedness = svd.matrixU().determinant() * svd.matrixV().determinant();
     Eigen::Vector3d sign(1, 1, 1);
     if (handedness < 0) {

@@ -11,6 +11,7 @@
 #include <utility>
 #include <vector>
 
+#include "trackhost/HostRun.h"
 #include "trackhost/RecordFormats.h"
 #include "trackhost/SurveyRun.h"
 
@@ -194,7 +195,6 @@ private:
     std::vector<std::string> words;                 // the words that are no option or value
     std::map<std::string, ValueHandling> handling;  // by the option's name as CLI11 gives it
     std::vector<OpenValue> openValues;
-    bool replay = false;                 // --replay was given
     const char* surveyDetail = nullptr;  // an option of the survey's other than --survey
 };
 
@@ -212,7 +212,7 @@ Declaration::Declaration(CommandLine& commandLine) : result(commandLine), o(comm
         "isense.dll) through the system's search order, as in a host",
         "",
         [this] {
-            if (replay) refuse("--replay is --sim with a recording; give one of them.");
+            if (o.replay) refuse("--replay is --sim with a recording; give one of them.");
             o.simulator = true;
         },
         path(o.scenario), [](const std::string&) { return false; });
@@ -223,9 +223,19 @@ Declaration::Declaration(CommandLine& commandLine) : result(commandLine), o(comm
               if (o.simulator) refuse("--replay is --sim with a recording; give one of them.");
               o.scenario = text;
               o.simulator = true;
-              replay = true;
+              o.replay = true;
               return true;
           });
+    flag("--salvage", kSource,
+         "with --replay: replay what reads back of a recording that is cut short or damaged, "
+         "passing over damage to the next whole frame, and say where it is damaged and how "
+         "much was kept",
+         [this] { o.salvage = true; });
+    value("--inspect", "FILE", kSource,
+          "describe a recording without replaying it: its platform, library, start, duration, "
+          "units, stations, calls by kind, drops, gaps in the data, parts and damage; takes no "
+          "configuration file",
+          "--inspect needs the path of a recording.", path(o.inspectPath));
     value("--record", "FILE", kSource,
           "put the recorder from the recorder folder beside trackhost in front of the vendor "
           "library the run uses (the real one or, with --sim, the simulator) and record every "
@@ -303,6 +313,16 @@ Declaration::Declaration(CommandLine& commandLine) : result(commandLine), o(comm
           "at the origin",
           "--view-room needs the room's width, height and depth in feet, such as 10,8,10.",
           [this](const std::string& text, std::string&) { return parseViewRoom(text, o.view); });
+    value("--view-up", "AXIS", kView,
+          "the host frame's axis drawn up, with its sign: +y (default; CAVE axes and the "
+          "shipped examples), -z, +x ...",
+          "--view-up needs an axis of the host's frame with its sign, such as +y or -z.",
+          [this](const std::string& text, std::string&) { return parseViewUp(text, o.view); });
+    value("--view-host", "NAME", kView,
+          "a further name the view answers to (it answers only to this machine's names and "
+          "addresses, against DNS rebinding); may be given more than once",
+          "--view-host needs a host name, such as tracking-pc.lab.",
+          [this](const std::string& text, std::string&) { return parseViewHost(text, o.view); });
 
     value("--survey", "POINTS", kSurvey,
           "survey the room instead of running data cycles: take each point of the points file "
@@ -501,6 +521,13 @@ void Declaration::settleWords() {
     for (size_t k = 0; k < words.size(); ++k) {
         if (!taken[k]) rest.push_back(words[k]);
     }
+    if (!o.inspectPath.empty()) {
+        if (!rest.empty()) {
+            refuse("--inspect reads the recording alone; leave out the configuration file \"" +
+                   rest[0] + "\".");
+        }
+        return;
+    }
     if (rest.empty()) refuse("no configuration file given; see trackhost --help.");
     if (rest.size() > 1) {
         refuse("one configuration file at a time, but \"" + rest[0] + "\" and \"" + rest[1] +
@@ -511,16 +538,32 @@ void Declaration::settleWords() {
 
 void Declaration::checkCombinations() {
     if (o.noSimulator && o.simulator) refuse("--sim and --no-sim contradict each other.");
+    if (o.salvage && !o.replay) {
+        refuse("--salvage reads what is left of a damaged recording; give it with --replay.");
+    }
+    if (!o.inspectPath.empty() && (o.simulator || !o.recordPath.empty() || o.check)) {
+        refuse(
+            "--inspect describes a recording without running anything; leave out --sim, "
+            "--replay, --record and --check.");
+    }
     if (o.view.roomGiven && !o.view.enabled) {
         refuse("--view-room draws the room in the view; give --view as well.");
+    }
+    if (o.view.upGiven && !o.view.enabled) {
+        refuse("--view-up turns the view's picture; give --view as well.");
+    }
+    if (!o.view.hosts.empty() && !o.view.enabled) {
+        refuse("--view-host is a name the view answers to; give --view as well.");
     }
     if (o.check && o.view.enabled) {
         refuse("--check only checks the configuration; leave out --view.");
     }
     if (o.check && (o.cycles > 0 || o.seconds > 0)) {
-        refuse("--check runs no cycles; leave out --cycles and --seconds.");
+        refuse("--check runs init, configure, " + std::to_string(kCheckCycles) +
+               " data cycles of its own and stop; leave out --cycles and --seconds.");
     }
     if (o.check && !o.outputPath.empty()) refuse("--check writes no records; leave out --output.");
+    if (o.check && o.formatGiven) refuse("--check writes no records; leave out --format.");
     if (surveyDetail != nullptr && !o.survey.enabled()) {
         refuse(std::string(surveyDetail) + " belongs to a survey; give --survey POINTS as well.");
     }

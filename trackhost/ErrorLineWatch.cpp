@@ -27,23 +27,24 @@ void ErrorLineWatch::pass() {
     char piece[1024];
     std::string line;
     while (std::fgets(piece, sizeof piece, reader) != nullptr) {
-        std::fputs(piece, original);
+        if (!onlyKept) std::fputs(piece, original);
         line += piece;
         if (line.empty() || line.back() != '\n') continue;
+        if (look(line) && onlyKept) std::fputs(line.c_str(), original);
         std::fflush(original);
-        look(line);
         line.clear();
     }
-    look(line);
+    if (look(line) && onlyKept) std::fputs(line.c_str(), original);
     std::fflush(original);
 }
 
-void ErrorLineWatch::look(const std::string& line) {
+bool ErrorLineWatch::look(const std::string& line) {
     if (line.find(": ERROR: ") != std::string::npos) ++errors;
     for (const std::string& marker : markers) {
         if (line.find(marker) == std::string::npos) continue;
         std::lock_guard<std::mutex> guard(keptMutex);
         kept.push_back(line.substr(0, line.find_last_not_of("\r\n") + 1));
-        return;
+        return true;
     }
+    return false;
 }

@@ -31,6 +31,9 @@ public:
     // Lines to keep besides counting: each line that holds one of markers, without its
     // line end. Set before start.
     void keepLinesHolding(std::vector<std::string> wanted) { markers = std::move(wanted); }
+    // With true, only the kept lines are passed on; the others are swallowed. Set before
+    // start.
+    void passOnlyKeptLines(bool only) { onlyKept = only; }
     // The lines kept so far, in order (all of them once finish has returned).
     std::vector<std::string> keptLines() const {
         std::lock_guard<std::mutex> guard(keptMutex);
@@ -39,13 +42,15 @@ public:
 
 private:
     void pass();
-    void look(const std::string& line);
+    // Counts an ERROR line and keeps a wanted one; true when it was kept.
+    bool look(const std::string& line);
 
     std::FILE* original = nullptr;
     std::FILE* reader = nullptr;
     std::thread passer;
     std::atomic<uint32_t> errors{0};
     std::vector<std::string> markers;
+    bool onlyKept = false;
     mutable std::mutex keptMutex;
     std::vector<std::string> kept;
 };

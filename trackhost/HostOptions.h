@@ -15,6 +15,9 @@ struct HostOptions {
     bool simulator = false;    // load the simulator from sim/ beside trackhost first
     bool noSimulator = false;  // --check against the vendor's library
     std::string scenario;      // simulator scenario file or recording; empty: its default unit
+    bool replay = false;       // --replay: the scenario must be a recording
+    bool salvage = false;      // --salvage: replay what reads back of a damaged recording
+    std::string inspectPath;   // --inspect: describe this recording instead of running
     std::string
         recordPath;       // --record: the recorder in front of the vendor library, into this file
     bool check = false;   // init only

@@ -16,6 +16,7 @@
 #include "trackhost/CalibrationLibraryCheck.h"
 #include "trackhost/ConfigFileReader.h"
 #include "trackhost/ErrorLineWatch.h"
+#include "trackhost/HostConfig.h"
 #include "trackhost/HostSide.h"
 #include "trackhost/LibraryFile.h"
 #include "trackhost/LiveView.h"
@@ -32,6 +33,14 @@
 #endif
 
 namespace {
+
+// Whether a recording's refusal is damage past its header, which a salvage can read around.
+bool isDamage(const std::string& refusal) {
+    return refusal.find("the frame") != std::string::npos ||
+           refusal.find("of the frame:") != std::string::npos ||
+           refusal.find("without its end entry") != std::string::npos ||
+           refusal.find("frames after the recording's end") != std::string::npos;
+}
 
 std::atomic<bool> interrupted{false};
 
@@ -78,6 +87,31 @@ bool samePath(const std::string& a, const std::string& b) {
     return !first && !second && left == right;
 }
 
+// What every printer puts between its name and an error's text.
+constexpr const char* kErrorLabel = ": ERROR: ";
+
+// The configuration line numbers that the device's ERROR lines name ("... at line 7").
+std::vector<uint32_t> linesNamed(const std::vector<std::string>& errors) {
+    std::vector<uint32_t> numbers;
+    for (const std::string& text : errors) {
+        const size_t error = text.find(kErrorLabel);
+        if (error == std::string::npos) continue;
+        for (size_t at = text.find("line ", error); at != std::string::npos;
+             at = text.find("line ", at + 5)) {
+            const size_t digits = at + 5;
+            size_t end = digits;
+            while (end < text.size() && text[end] >= '0' && text[end] <= '9') ++end;
+            if (end == digits || end - digits > 6) continue;
+            const auto number =
+                static_cast<uint32_t>(std::stoul(text.substr(digits, end - digits)));
+            if (std::find(numbers.begin(), numbers.end(), number) == numbers.end()) {
+                numbers.push_back(number);
+            }
+        }
+    }
+    return numbers;
+}
+
 // What the host's storage prints when the device asks it for more records than it holds.
 constexpr const char* kStorageRefusal = "CDataStorage: The new number is too big.";
 // The labels of the device summary's lines of the stations: active (a tracker) and with a
@@ -115,6 +149,9 @@ public:
     int run();
 
 private:
+    // The run from the host's side on: storages, plug-in, vendor library, device.
+    int runPlugin(const std::string& pluginPath, const std::string& simPath,
+                  const std::string& recorderPath);
     int runDevice(CBase& device);
     int runSteps(CBase& device);
     int cycle(CBase& device, uint64_t cycleLimit);
@@ -137,8 +174,18 @@ private:
     void reportHealth(uint64_t now);
     std::string storagesTooSmall(uint64_t cycles) const;
     void explainFailedInit(const CConfigH& config);
+    // After a check's init failed: the configuration's lines again, against a simulated
+    // unit that answers on every port with every station active, each pass without the
+    // lines refused before, so that one check names every line that would be refused.
+    void checkTheOtherLines();
     // Starts the live view of --view; false when it cannot (the message says why).
     bool startView(const std::string& device);
+    // Says in the view that the run is over, with the step that failed, and stops the view.
+    void endView(int status);
+    // The step that failed, for the view's banner; the first failure counts.
+    void failed(const char* step) {
+        if (failedStep == nullptr) failedStep = step;
+    }
 
     RecordHealth::Range trackerRange() const { return {options.trackersBefore + 1, trackerCount}; }
     RecordHealth::Range controllerRange() const {
@@ -178,9 +225,14 @@ private:
     uint64_t recordsWritten = 0;
     std::string checkVerdict;     // what a check says when it finds nothing wrong
     bool storageRefused = false;  // a storage refused the device's records at init
+    const PluginLibrary* plugin = nullptr;
+    const VendorSelection* simulator = nullptr;  // the simulator, when the run uses it
+    // ERROR lines of the device's init, kept for a check's second look.
+    std::vector<std::string> initErrors;
     // A record the device marked beyond what the storage holds: kind and number.
     const char* beyondKind = nullptr;
     uint32_t beyondRecord = 0;
+    const char* failedStep = nullptr;  // such as "init"; none while all went well
 };
 
 int HostRun::run() {
@@ -237,19 +289,28 @@ int HostRun::run() {
     if (!outputsLeaveInputsAlone(usedFiles(pluginPath, simPath, recorderPath))) return exitUsage;
     if (!options.check && !openRecords()) return exitUsage;
     if (options.view.enabled && !startView(config->content().deviceName)) return exitUsage;
+    const int status = runPlugin(pluginPath, simPath, recorderPath);
+    endView(status);
+    return status;
+}
 
+int HostRun::runPlugin(const std::string& pluginPath, const std::string& simPath,
+                       const std::string& recorderPath) {
     side = std::make_unique<HostSide>(config->content().deviceName, options.printer);
     if (!side->ready()) {
         error("the storages' mutexes cannot be created: " + platform::lastErrorText());
+        failed("the host's storages");
         return exitDeviceFailed;
     }
     side->trackers.reserve(options.trackersBefore);
     side->controllers.reserve(options.controllersBefore);
 
     std::string problem;
-    const std::unique_ptr<PluginLibrary> plugin = PluginLibrary::load(pluginPath, problem);
+    const std::unique_ptr<PluginLibrary> loaded = PluginLibrary::load(pluginPath, problem);
+    plugin = loaded.get();
     if (!plugin) {
         error("the plug-in cannot be loaded: " + problem);
+        failed("loading the plug-in");
         return exitLoadFailed;
     }
     info("plug-in: " + pluginPath);
@@ -269,6 +330,7 @@ int HostRun::run() {
                 !platform::setEnvironmentVariable(VendorSelection::scenarioVariable(),
                                                   options.scenario.c_str())) {
                 error("the simulator's scenario cannot be handed on: " + platform::lastErrorText());
+                failed("loading the simulator");
                 return exitLoadFailed;
             }
         } else {
@@ -277,6 +339,7 @@ int HostRun::run() {
                 error(std::string("the vendor library ") + VendorSelection::fileName() +
                       " is not found through the system's search order, so there is nothing "
                       "to record; try --sim for the simulator.");
+                failed("loading the recorder");
                 return exitLoadFailed;
             }
             if (sameFile(options.recordPath, realPath)) {
@@ -285,22 +348,38 @@ int HostRun::run() {
                 return exitUsage;
             }
         }
-        recorder = VendorSelection::recorder(recorderPath, realPath, options.recordPath, problem);
+        // A relative path is the user's, from the folder trackhost runs in; the recorder
+        // would take it from its own folder.
+        std::error_code noPath;
+        const std::filesystem::path recordFile =
+            std::filesystem::absolute(options.recordPath, noPath);
+        recorder = VendorSelection::recorder(
+            recorderPath, realPath, noPath ? options.recordPath : recordFile.string(), problem);
         if (!recorder) {
             error("the recorder cannot be loaded: " + problem);
+            failed("loading the recorder");
             return exitLoadFailed;
         }
         info("recording: " + recorder->description());
     } else if (options.usesSimulator()) {
         bool scenarioRefused = false;
-        vendor = VendorSelection::simulator(simPath, options.scenario, problem, scenarioRefused);
+        VendorSelection::Scenario scenario;
+        scenario.path = options.scenario;
+        scenario.replay = options.replay;
+        scenario.salvage = options.salvage;
+        vendor = VendorSelection::simulator(simPath, scenario, problem, scenarioRefused);
+        if (!vendor && scenarioRefused && options.replay && !options.salvage && isDamage(problem)) {
+            problem += "; --salvage replays what reads back of it";
+        }
         if (!vendor) {
             error((scenarioRefused ? "the scenario is refused: "
                                    : "the simulator cannot be loaded: ") +
                   problem);
+            failed(scenarioRefused ? "reading the scenario" : "loading the simulator");
             return scenarioRefused ? exitFileRefused : exitLoadFailed;
         }
         info("vendor library: " + vendor->description());
+        simulator = vendor.get();
     } else {
         vendor = VendorSelection::searchOrder();
         if (vendor->found()) {
@@ -315,18 +394,24 @@ int HostRun::run() {
     CBase* device = plugin->createDev(config->table(), side->devicePrinter());
     if (device == nullptr) {
         error("createDev returned no device.");
+        failed("createDev");
         return exitDeviceFailed;
     }
     int status = runDevice(*device);
     if (!plugin->deleteDev(device)) {
         error("deleteDev failed.");
+        failed("deleteDev");
         if (status == exitSuccess) status = exitDeviceFailed;
     }
-    if (view) {
-        view->board().endRun(platform::monotonicMicroseconds());
-        view->stop();
-    }
     return status;
+}
+
+void HostRun::endView(int status) {
+    if (!view) return;
+    // Ctrl+C and a reader that went away end a run as the user wanted.
+    if (status != exitSuccess && status != exitInterrupted) failed("the run");
+    view->board().endRun(platform::monotonicMicroseconds(), failedStep);
+    view->stop();
 }
 
 bool HostRun::startView(const std::string& device) {
@@ -338,14 +423,10 @@ bool HostRun::startView(const std::string& device) {
         view.reset();
         return false;
     }
-    info("view: open " + view->url() + " in a browser.");
+    info("view: open " + view->url() + " in a browser; it draws the host's " + options.view.up +
+         " axis up" + (options.view.upGiven ? "" : " (choose another with --view-up AXIS)") + ".");
     if (!view->messagesProblem().empty()) warning(view->messagesProblem() + ".");
-    if (view->facesNetwork()) {
-        warning("the view listens on " + options.view.address + ":" +
-                std::to_string(options.view.port) +
-                " and is reachable from the network: anyone who reaches this machine can watch "
-                "the records.");
-    }
+    if (view->facesNetwork()) warning(view->networkWarning());
     return true;
 }
 
@@ -472,22 +553,29 @@ int HostRun::runSteps(CBase& device) {
     if (survey) survey->watchSummary();
     // Other devices' records before the device's: a storage with too little room left
     // refuses the device's count, and says so only in its message.
+    // A check keeps init's ERROR lines too, for a second look when init fails.
     ErrorLineWatch initWatch;
-    const bool watchInit = options.trackersBefore > 0 || options.controllersBefore > 0;
+    const bool watchInit =
+        options.check || options.trackersBefore > 0 || options.controllersBefore > 0;
     if (watchInit) {
-        initWatch.keepLinesHolding({kStorageRefusal});
+        initWatch.keepLinesHolding({kStorageRefusal, kErrorLabel});
         initWatch.start();
     }
     const int32_t initResult = device.init(side->initInfo());
     if (watchInit) {
         initWatch.finish();
-        storageRefused = !initWatch.keptLines().empty();
+        for (const std::string& line : initWatch.keptLines()) {
+            if (line.find(kStorageRefusal) != std::string::npos) storageRefused = true;
+            initErrors.push_back(line);
+        }
     }
     if (survey) survey->endSummary();
     info("init returned " + std::to_string(initResult) + ".");
     if (initResult != 1) {
         error("init failed; the device's messages above say why.");
+        failed("init");
         explainFailedInit(config->content());
+        if (options.check) checkTheOtherLines();
         return exitDeviceFailed;
     }
     trackerCount = side->trackers.count();
@@ -513,6 +601,7 @@ int HostRun::runSteps(CBase& device) {
          configureMeaning(configureResult) + ".");
     if (configureResult == 0) {
         error("configure failed; the device's messages above say why.");
+        failed("configure");
         return stopAfter(device, exitDeviceFailed);
     }
     if (interrupted.load()) return stopInterrupted(device);
@@ -521,6 +610,7 @@ int HostRun::runSteps(CBase& device) {
     info(std::string("start returned ") + (started ? "true." : "false."));
     if (!started) {
         error("start failed.");
+        failed("start");
         return stopAfter(device, exitDeviceFailed);
     }
     if (interrupted.load()) return stopInterrupted(device);
@@ -532,6 +622,7 @@ int HostRun::runSteps(CBase& device) {
                                                  view ? &view->board() : nullptr));
     }
     int status = cycle(device, options.check ? kCheckCycles : options.cycles);
+    if (view) view->board().stopCycles(platform::monotonicMicroseconds());
     status = stopAfter(device, status);
     if (options.check && status == exitSuccess) {
         if (!health.allDelivered(trackerRange(), controllerRange())) {
@@ -574,6 +665,7 @@ int HostRun::cycle(CBase& device, uint64_t cycleLimit) {
         if (result != 1) {
             error("recvData failed in cycle " + std::to_string(cycles) + " (it returned " +
                   std::to_string(result) + ").");
+            failed("recvData");
             status = exitDeviceFailed;
             break;
         }
@@ -597,6 +689,7 @@ int HostRun::cycle(CBase& device, uint64_t cycleLimit) {
             break;
         }
         if (written == RecordOutput::State::failed) {
+            failed("writing the records");
             // Standard output takes nothing more (a full disk, /dev/full): what follows is
             // said where the user still sees it.
             if (!toFile) {
@@ -640,6 +733,7 @@ int HostRun::cycle(CBase& device, uint64_t cycleLimit) {
     const std::string tooSmall = storagesTooSmall(cycles);
     if (!tooSmall.empty()) {
         error(tooSmall);
+        failed("the host's storages");
         if (status == exitSuccess) status = exitDeviceFailed;
     }
     return status;
@@ -741,11 +835,92 @@ void HostRun::explainFailedInit(const CConfigH& table) {
     }
 }
 
+void HostRun::checkTheOtherLines() {
+    if (simulator == nullptr) {
+        info(
+            "against the real unit the check cannot look further than the device's first "
+            "failing part; with --sim it runs the lines again against a simulated unit.");
+        return;
+    }
+    // Every port answers (no port line), all eight stations active and tracking.
+    const std::string everythingActive = "stations 8\nactive 1 2 3 4 5 6 7 8\n";
+    std::string problem;
+    if (!simulator->loadScenarioText(everythingActive, problem)) {
+        warning("the check cannot look further: the simulator refused its unit: " + problem + ".");
+        return;
+    }
+    const std::string marked =
+        config->content().deviceName + std::string(" (every station active)");
+    info(
+        "the device stops at its first failing part: the check runs the lines again against "
+        "a simulated unit that answers on every port with every station active, each time "
+        "without the lines refused before; its device's errors and warnings are marked \"" +
+        marked + "\".");
+    std::vector<uint32_t> refused = linesNamed(initErrors);
+    const size_t firstRefused = refused.size();
+    // Each pass leaves out at least one more line, so there are at most as many passes
+    // as option lines, and a pass that names no new line ends the search.
+    const CConfigH& table = config->content();
+    bool initWorked = false;
+    for (uint32_t pass = 0; pass <= table.optionCount && !initWorked; ++pass) {
+        HostConfig lines;
+        lines.setDeviceName(table.deviceName);
+        for (uint32_t i = 0; i < table.optionCount && i < kMaxConfigOptions; ++i) {
+            const ConfigOption& option = table.options[i];
+            if (std::find(refused.begin(), refused.end(), option.lineNumber) != refused.end()) {
+                continue;
+            }
+            lines.addOption(option.lineNumber, option.name,
+                            std::vector<std::string>(option.args, option.args + option.argCount));
+        }
+        HostSide again(marked, options.printer);
+        if (!again.ready()) return;
+        again.trackers.reserve(options.trackersBefore);
+        again.controllers.reserve(options.controllersBefore);
+        // Only what is wrong: the summary of each pass would bury it.
+        ErrorLineWatch watch;
+        watch.keepLinesHolding({kErrorLabel, ": WARNING: "});
+        watch.passOnlyKeptLines(true);
+        watch.start();
+        CBase* device = plugin->createDev(lines.table(), again.devicePrinter());
+        if (device != nullptr) {
+            initWorked = device->init(again.initInfo()) == 1;
+            if (initWorked) device->stop();
+            plugin->deleteDev(device);
+        }
+        watch.finish();
+        if (device == nullptr) return;
+        const size_t before = refused.size();
+        for (const uint32_t number : linesNamed(watch.keptLines())) {
+            if (std::find(refused.begin(), refused.end(), number) == refused.end()) {
+                refused.push_back(number);
+            }
+        }
+        if (refused.size() == before) break;
+    }
+    const size_t more = refused.size() - firstRefused;
+    if (more == 0) {
+        info(initWorked ? "no other line would be refused: without the refused lines, init "
+                          "works against a unit that answers."
+                        : "no other line would be refused, as far as init gets without the "
+                          "refused lines.");
+        return;
+    }
+    std::string numbers;
+    for (size_t i = firstRefused; i < refused.size(); ++i) {
+        numbers += (numbers.empty() ? "" : ", ") + std::to_string(refused[i]);
+    }
+    error(std::to_string(more) + (more == 1 ? " more line" : " more lines") +
+          " would be refused after the first failure: line" + (more == 1 ? " " : "s ") + numbers +
+          " (the messages marked \"" + marked + "\" above say why).");
+}
+
 int HostRun::stopAfter(CBase& device, int status) {
     const bool stopped = device.stop();
     info(std::string("stop returned ") + (stopped ? "true." : "false."));
     if (!stopped) {
         error("stop failed; the device's messages above say why.");
+        failed("stop");
         if (status == exitSuccess) return exitDeviceFailed;
     }
     return status;

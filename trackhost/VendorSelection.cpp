@@ -15,9 +15,10 @@ const char* VendorSelection::fileName() { return TRACK_VENDOR_LIBRARY_NAME; }
 const char* VendorSelection::scenarioVariable() { return isdsim::kScenarioVariable; }
 
 std::unique_ptr<VendorSelection> VendorSelection::simulator(const std::string& path,
-                                                            const std::string& scenario,
+                                                            const Scenario& chosen,
                                                             std::string& error,
                                                             bool& scenarioRefused) {
+    const std::string& scenario = chosen.path;
     scenarioRefused = false;
     platform::LibraryHandle library = loadLibraryFile(path, error);
     if (library == nullptr) return nullptr;
@@ -38,7 +39,14 @@ std::unique_ptr<VendorSelection> VendorSelection::simulator(const std::string& p
                 : std::string(", its default unit");
     } else {
         char message[512] = {};
-        if (loadScenario(scenario.c_str(), message, static_cast<int32_t>(sizeof message)) == 0) {
+        auto replayFile = reinterpret_cast<isdsim::ReplayFileFn>(
+            platform::findSymbol(library, "isdsim_replayFile"));
+        const int32_t loaded =
+            chosen.replay && replayFile != nullptr
+                ? replayFile(scenario.c_str(), chosen.salvage ? 1 : 0, message,
+                             static_cast<int32_t>(sizeof message))
+                : loadScenario(scenario.c_str(), message, static_cast<int32_t>(sizeof message));
+        if (loaded == 0) {
             error = message[0] != '\0' ? message : "the scenario \"" + scenario + "\" is refused.";
             scenarioRefused = true;
             platform::freeLibrary(library);
@@ -83,6 +91,21 @@ std::unique_ptr<VendorSelection> VendorSelection::recorder(const std::string& pa
     return std::unique_ptr<VendorSelection>(new VendorSelection(
         library,
         "the recorder " + path + ", recording into " + output + ", in front of " + realPath));
+}
+
+bool VendorSelection::loadScenarioText(const std::string& scenario, std::string& error) const {
+    auto load = reinterpret_cast<isdsim::LoadScenarioTextFn>(
+        platform::findSymbol(library, "isdsim_loadScenarioText"));
+    if (load == nullptr) {
+        error = "the vendor library is not the simulator";
+        return false;
+    }
+    char message[512] = {};
+    if (load(scenario.c_str(), message, static_cast<int32_t>(sizeof message)) == 0) {
+        error = message;
+        return false;
+    }
+    return true;
 }
 
 bool VendorSelection::isSimulator(platform::LibraryHandle library) {

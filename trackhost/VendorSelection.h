@@ -14,12 +14,17 @@
 
 class VendorSelection {
 public:
-    // The simulator at path, with the scenario file applied when scenario is not empty.
-    // Null with error set when it does not load or refuses the scenario; scenarioRefused
-    // tells which.
+    // How the simulator takes its scenario file.
+    struct Scenario {
+        std::string path;      // empty: the simulator's own choice (its variable, its default)
+        bool replay = false;   // the file must be a recording (--replay)
+        bool salvage = false;  // ... and what reads back of a damaged one is replayed
+    };
+    // The simulator at path, with the scenario applied. Null with error set when it does not
+    // load or refuses the scenario; scenarioRefused tells which.
     static std::unique_ptr<VendorSelection> simulator(const std::string& path,
-                                                      const std::string& scenario,
-                                                      std::string& error, bool& scenarioRefused);
+                                                      const Scenario& scenario, std::string& error,
+                                                      bool& scenarioRefused);
     // Whatever the system's search order finds under the vendor library's name.
     static std::unique_ptr<VendorSelection> searchOrder();
     // Its path, without loading it (empty when none is found): a library that the system
@@ -38,6 +43,9 @@ public:
     VendorSelection& operator=(const VendorSelection&) = delete;
 
     bool found() const { return library != nullptr; }
+    // The simulator only: makes text the scenario of the units opened from now on. False,
+    // with error set, when the library is not the simulator or refuses the text.
+    bool loadScenarioText(const std::string& text, std::string& error) const;
     // What was loaded, for the user: which file and whether it is the simulator.
     const std::string& description() const { return text; }
 

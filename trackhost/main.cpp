@@ -3,6 +3,7 @@
 
 #include "trackhost/CommandLine.h"
 #include "trackhost/HostRun.h"
+#include "trackhost/RecordingInspection.h"
 
 int main(int argc, char** argv) {
     const CommandLine commandLine = parseCommandLine(argc, argv);
@@ -13,6 +14,9 @@ int main(int argc, char** argv) {
     if (!commandLine.error.empty()) {
         std::cout << "trackhost: " << commandLine.error << std::endl;
         return exitUsage;
+    }
+    if (!commandLine.options.inspectPath.empty()) {
+        return inspectRecording(commandLine.options.inspectPath, std::cout);
     }
     return runHost(commandLine.options);
 }

@@ -253,35 +253,38 @@ bool loadableHere(const std::string& path) {
            (!known || (elfClass == ownClass && machine == ownMachine));
 }
 
-// The folders a ld.so.conf file names, its includes followed.
-void confFolders(const std::string& path, std::vector<std::string>& folders, int depth) {
-    std::FILE* file = std::fopen(path.c_str(), "r");
-    if (file == nullptr || depth > 8) {
-        if (file != nullptr) std::fclose(file);
-        return;
-    }
-    char line[4096];
-    while (std::fgets(line, sizeof line, file) != nullptr) {
-        std::string text(line);
-        text = text.substr(0, text.find('#'));
-        const std::size_t first = text.find_first_not_of(" \t\r\n");
-        if (first == std::string::npos) continue;
-        text = text.substr(first, text.find_last_not_of(" \t\r\n") - first + 1);
-        if (text.compare(0, 8, "include ") == 0) {
-            std::string pattern = text.substr(text.find_first_not_of(" \t", 8));
-            if (pattern[0] != '/') pattern = folderOf(path) + pattern;
-            glob_t found{};
-            if (::glob(pattern.c_str(), 0, nullptr, &found) == 0) {
-                for (std::size_t i = 0; i < found.gl_pathc; ++i) {
-                    confFolders(found.gl_pathv[i], folders, depth + 1);
+// The folders that /etc/ld.so.conf and the files it includes name, a file's own before
+// those of the files it includes.
+std::vector<std::string> confFolders() {
+    std::vector<std::string> folders;
+    std::vector<std::string> files{"/etc/ld.so.conf"};
+    for (std::size_t next = 0; next < files.size() && next < 256; ++next) {
+        const std::string path = files[next];
+        std::FILE* file = std::fopen(path.c_str(), "r");
+        if (file == nullptr) continue;
+        char line[4096];
+        while (std::fgets(line, sizeof line, file) != nullptr) {
+            std::string text(line);
+            const std::size_t comment = text.find('#');
+            if (comment != std::string::npos) text.resize(comment);
+            const std::size_t first = text.find_first_not_of(" \t\r\n");
+            if (first == std::string::npos) continue;
+            text = text.substr(first, text.find_last_not_of(" \t\r\n") - first + 1);
+            if (text.compare(0, 8, "include ") == 0) {
+                std::string pattern = text.substr(text.find_first_not_of(" \t", 8));
+                if (pattern[0] != '/') pattern.insert(0, folderOf(path));
+                glob_t found{};
+                if (::glob(pattern.c_str(), 0, nullptr, &found) == 0) {
+                    files.insert(files.end(), found.gl_pathv, found.gl_pathv + found.gl_pathc);
                 }
+                ::globfree(&found);
+            } else if (text[0] == '/') {
+                folders.push_back(text);
             }
-            ::globfree(&found);
-        } else if (text[0] == '/') {
-            folders.push_back(text);
         }
+        std::fclose(file);
     }
-    std::fclose(file);
+    return folders;
 }
 
 }  // namespace
@@ -305,12 +308,12 @@ std::string findLibraryInSearchOrder(const char* name) {
         }
     }
     if (program != nullptr) ::dlclose(program);
-    std::vector<std::string> cached;
-    confFolders("/etc/ld.so.conf", cached, 0);
+    const std::vector<std::string> cached = confFolders();
     folders.insert(folders.end(), cached.begin(), cached.end());
     for (const char* system : {"/lib", "/usr/lib"}) folders.push_back(system);
     for (const std::string& folder : folders) {
-        const std::string candidate = (folder.empty() ? std::string(".") : folder) + "/" + name;
+        std::string candidate = folder.empty() ? std::string(".") : folder;
+        candidate.append("/").append(name);
         if (::access(candidate.c_str(), R_OK) == 0 && loadableHere(candidate)) return candidate;
     }
     return std::string();

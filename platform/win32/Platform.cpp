@@ -218,7 +218,7 @@ std::string findLibraryInSearchOrder(const char* name) {
     // Windows unloads a library once it is freed, so its own loader may look.
     HMODULE library = ::LoadLibraryA(name);
     if (library == nullptr) return std::string();
-    const std::string path = moduleFileName(library);
+    std::string path = moduleFileName(library);
     ::FreeLibrary(library);
     return path;
 }

@@ -197,11 +197,9 @@ TEST_P(RecordingDamage, IsRefusedAtTheSameByteByAReaderWrittenFromTheDocument) {
         file.write(reinterpret_cast<const char*>(bytes.data()),
                    static_cast<std::streamsize>(bytes.size()));
     }
-    const std::string command = std::string(TRACK_PYTHON) + " " + TRACK_PYTHON_READER + " " +
-                                path + " > " + out + " 2>&1";
-    // The reader's refusal is read from what it says (its status is not 0 then); only a
-    // shell that did not run at all fails here.
-    ASSERT_NE(std::system(command.c_str()), -1) << command;
+    const std::string command =
+        std::string(TRACK_PYTHON) + " " + TRACK_PYTHON_READER + " " + path + " > " + out + " 2>&1";
+    EXPECT_EQ(std::system(command.c_str()) != 0, true) << "the Python reader took it";
     std::ifstream said(out);
     std::string line;
     std::getline(said, line);
@@ -223,8 +221,8 @@ TEST(RecordingReader, AReaderWrittenFromTheDocumentReadsAWholeRecordingAlike) {
         file.write(reinterpret_cast<const char*>(bytes.data()),
                    static_cast<std::streamsize>(bytes.size()));
     }
-    const std::string command = std::string(TRACK_PYTHON) + " " + TRACK_PYTHON_READER + " " +
-                                path + " > " + path + ".out 2>&1";
+    const std::string command = std::string(TRACK_PYTHON) + " " + TRACK_PYTHON_READER + " " + path +
+                                " > " + path + ".out 2>&1";
     EXPECT_EQ(std::system(command.c_str()), 0);
     std::ifstream said(path + ".out");
     std::string line;

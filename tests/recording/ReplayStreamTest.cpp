@@ -203,18 +203,21 @@ TEST(ReplayStream, TheRotatedPartsOfARecordingAreReplayedInOrder) {
     const std::string next = writeFile("rotated.part2.isdrec", second.bytes());
 
     std::string error;
-    const auto replay = isdsim::ReplayRecording::load(first, false, error);
-    ASSERT_NE(replay, nullptr) << error;
-    ASSERT_EQ(replay->parts().size(), 2u);
-    EXPECT_EQ(replay->parts()[1], next);
-    ASSERT_EQ(replay->units().size(), 1u);
-    EXPECT_EQ(replay->units()[0].blocks, 70u);
-    isdsim::ReplayUnit unit(replay, 0, false, 0);
-    alignas(4) unsigned char block[isd::kDataBlockSize];
-    for (uint32_t n = 0; n < 70; ++n) {
-        std::string note;
-        ASSERT_EQ(unit.getData(block, 0, note), 1) << note;
-        ASSERT_EQ(numberOf(block), n);
+    {
+        // In a scope of its own: on Windows the parts it holds open could not be removed.
+        const auto replay = isdsim::ReplayRecording::load(first, false, error);
+        ASSERT_NE(replay, nullptr) << error;
+        ASSERT_EQ(replay->parts().size(), 2u);
+        EXPECT_EQ(replay->parts()[1], next);
+        ASSERT_EQ(replay->units().size(), 1u);
+        EXPECT_EQ(replay->units()[0].blocks, 70u);
+        isdsim::ReplayUnit unit(replay, 0, false, 0);
+        alignas(4) unsigned char block[isd::kDataBlockSize];
+        for (uint32_t n = 0; n < 70; ++n) {
+            std::string note;
+            ASSERT_EQ(unit.getData(block, 0, note), 1) << note;
+            ASSERT_EQ(numberOf(block), n);
+        }
     }
 
     // A part may only name a file beside it; a missing one is refused by its path.

@@ -278,3 +278,94 @@ TEST(CorrectionFit, CorrectingAPositionAllocatesNothing) {
 }
 
 }  // namespace
+
+namespace {
+
+TEST(AlignmentWithDistortion, RecoversTheUnitsOwnFrameWhereTheAlignmentAloneTakesUpTheDistortion) {
+    // A distortion that grows from the transmitter with the square of the distance: its
+    // mean and tilt over the room are no turn or shift of the unit, yet the alignment alone
+    // takes them up; fitted together the frame comes out as the simulated one.
+    const SurveyRoom room;
+    const Points host = SurveyRoom::grid(3);
+    const Points measured = room.measureAll(host, 1000);
+    const auto angleDegrees = [&](const Eigen::Matrix3d& rotation) {
+        return Eigen::AngleAxisd(rotation.transpose() * room.rotation).angle() * 180 /
+               3.14159265358979323846;
+    };
+    const survey::RigidFit alone = survey::fitRigid(measured, host);
+    ASSERT_TRUE(alone.good);
+    EXPECT_GT((alone.offsetFeet - room.offsetFeet).norm(), 1.0 / 12);
+
+    CorrectionOptions options = polynomial(2);
+    options.withAlignment = true;
+    const survey::AlignedCorrection fit = survey::fitAlignedCorrection(measured, host, {}, options);
+    ASSERT_TRUE(fit.good()) << fit.alignment.problem << fit.correction.problem;
+    EXPECT_LT(angleDegrees(fit.alignment.rotation), 0.1);
+    EXPECT_LT((fit.alignment.offsetFeet - room.offsetFeet).norm(), 0.05 / 12);
+    // And the correction with it is as good as the one fitted after the alignment alone.
+    Points testHost;
+    for (const Vector3d& p : SurveyRoom::grid(5))
+        testHost.push_back(0.96 * p + Vector3d(0, 0.16, 0));
+    const Points testMeasured = room.measureAll(testHost, 5000);
+    double sum = 0;
+    for (size_t i = 0; i < testHost.size(); ++i) {
+        sum += (fit.toHost(testMeasured[i]) - testHost[i]).squaredNorm();
+    }
+    EXPECT_LT(std::sqrt(sum / double(testHost.size())), 2 * std::sqrt(1.5) * room.noiseFeet);
+    EXPECT_EQ(survey::describe(options), "polynomial of order 2 fitted with the alignment");
+}
+
+TEST(AlignmentWithDistortion, IsExactOnExactPointsAndRefusesTermsThatATurnMimics) {
+    const Eigen::Matrix3d rotation =
+        Eigen::AngleAxisd(0.6, Vector3d(1, 2, -1).normalized()).toRotationMatrix();
+    const Vector3d offset(2, -1, 3);
+    // A distortion of degree 2 and 3 only, vanishing with its slope at the origin.
+    const auto distortion = [](const Vector3d& t) {
+        return Vector3d(0.004 * t.x() * t.y() - 0.0002 * t.z() * t.z() * t.x(),
+                        0.003 * t.z() * t.z() + 0.0001 * t.x() * t.y() * t.z(),
+                        -0.002 * t.x() * t.x() + 0.0003 * t.y() * t.y() * t.y() / 8);
+    };
+    Points host;
+    Points measured;
+    for (const Vector3d& t : scatteredGrid()) {
+        host.push_back(rotation * t + offset);
+        measured.push_back(t + distortion(t));
+    }
+    CorrectionOptions options = polynomial(3);
+    options.withAlignment = true;
+    const survey::AlignedCorrection fit = survey::fitAlignedCorrection(measured, host, {}, options);
+    ASSERT_TRUE(fit.good()) << fit.alignment.problem << fit.correction.problem;
+    EXPECT_LT(Eigen::AngleAxisd(fit.alignment.rotation.transpose() * rotation).angle(), 1e-9);
+    EXPECT_LT((fit.alignment.offsetFeet - offset).norm(), 1e-9);
+    for (size_t i = 0; i < host.size(); ++i) {
+        EXPECT_LT((fit.toHost(measured[i]) - host[i]).norm(), 1e-9);
+    }
+    // With the scale: a room surveyed 2 % larger than the unit sees it.
+    Points larger;
+    for (const Vector3d& p : host) larger.push_back(1.02 * (p - offset) + offset);
+    const survey::AlignedCorrection scaled =
+        survey::fitAlignedCorrection(measured, larger, {true}, options);
+    ASSERT_TRUE(scaled.good()) << scaled.alignment.problem << scaled.correction.problem;
+    EXPECT_NEAR(scaled.alignment.scale, 1.02, 1e-9);
+    EXPECT_LT((scaled.alignment.offsetFeet - offset).norm(), 1e-9);
+    for (size_t i = 0; i < host.size(); ++i) {
+        EXPECT_LT((scaled.toHost(measured[i]) - larger[i]).norm(), 1e-9);
+    }
+
+    // Over three levels an axis, x^3 is x: a turn.
+    const Points grid3 = SurveyRoom::grid(3);
+    const survey::AlignedCorrection mimicked =
+        survey::fitAlignedCorrection(grid3, grid3, {}, options);
+    EXPECT_FALSE(mimicked.good());
+    EXPECT_EQ(mimicked.correction.problem,
+              "the points do not determine a polynomial of order 3 fitted with the alignment (its "
+              "terms hardly differ from a turn and a shift over them, or they take too few "
+              "distinct values along an axis): use a lower order or points spread over the "
+              "room.");
+    options.order = 4;
+    EXPECT_EQ(survey::fitAlignedCorrection(grid3, grid3, {}, options).correction.problem,
+              "a polynomial of order 4 fitted with the alignment needs at least 35 points, 27 "
+              "given: add points or use a lower order.");
+}
+
+}  // namespace

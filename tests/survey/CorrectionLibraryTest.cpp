@@ -9,13 +9,12 @@
 #include <string>
 #include <vector>
 
+#include "DeviceSettings.h"
 #include "SurveyRoom.h"
 #include "survey/CorrectionFile.h"
 #include "survey/CorrectionFit.h"
 #include "survey/TransmitterLines.h"
-#include "tests/support/ConfigTable.h"
-#include "tests/support/TestHost.h"
-#include "tracker/CTraCommonH.h"
+#include "tests/support/AllocationCounter.h"
 #include "tracker/PoseTransform.h"
 #include "tracker/StationPose.h"
 
@@ -28,49 +27,8 @@ namespace {
 using Eigen::Vector3d;
 using surveytest::Points;
 using surveytest::SurveyRoom;
-
-// The sample of the unit whose pose in the unit's frame (feet, CAVE axes) is p.
-StationSample sampleAt(const Vector3d& p, float azim, float elev, float roll) {
-    StationSample sample;
-    sample.positionMetres[0] = static_cast<float>(-p.z() / kFeetPerMetre);
-    sample.positionMetres[1] = static_cast<float>(p.x() / kFeetPerMetre);
-    sample.positionMetres[2] = static_cast<float>(-p.y() / kFeetPerMetre);
-    sample.anglesDegrees[0] = -azim;
-    sample.anglesDegrees[1] = elev;
-    sample.anglesDegrees[2] = -roll;
-    return sample;
-}
-
-// The device's tracker settings after the lines, with the calibration library started as
-// the driver starts it at the end of its init; init's output in initOutput.
-class Device {
-public:
-    explicit Device(const std::vector<std::string>& lines) : settings(&printer) {
-        settings.allocateTrackers(8);
-        settings.setTracker(1, 1, nullptr, nullptr, nullptr);
-        settings.caveCoordinates = true;
-        for (const std::string& line : lines) config.add(line);
-        parsed = settings.updateLookUpTable(config.get());
-        testing::internal::CaptureStdout();
-        started = settings.calib != nullptr &&
-                  settings.calib->init(settings.calibArgs, int32_t(settings.calibArgCount));
-        std::cout.flush();
-        initOutput = testing::internal::GetCapturedStdout();
-    }
-
-    TrackerPose hostPose(const StationSample& sample) const {
-        TrackerPose pose{};
-        EXPECT_TRUE(stationHostPose(sample, settings, *settings.tracker(1), nullptr, pose));
-        return pose;
-    }
-
-    CMessageH printer = testhost::quietPrinter("VADizav");
-    testhost::ConfigTable config;
-    CTraCommonH settings;
-    bool parsed = false;
-    bool started = false;
-    std::string initOutput;
-};
+using Device = surveytest::DeviceSettings;
+using surveytest::sampleFor;
 
 std::string calibrationLine(const std::string& file) {
     return std::string("calibration ") + CALIB_CORRECTION_PATH + " " + file;
@@ -87,7 +45,9 @@ TEST(CorrectionLibrary, TheDeviceDeliversTheSurveysFitOfEveryKind) {
     grid.kind = survey::CorrectionKind::Grid;
     grid.gridNodes = 8;
     survey::CorrectionOptions polynomial;
-    for (const survey::CorrectionOptions& options : {polynomial, grid}) {
+    survey::CorrectionOptions withAlignment;
+    withAlignment.withAlignment = true;
+    for (const survey::CorrectionOptions& options : {polynomial, withAlignment, grid}) {
         SCOPED_TRACE(survey::describe(options));
         const survey::AlignedCorrection fit =
             survey::fitAlignedCorrection(measured, host, {}, options);
@@ -99,13 +59,13 @@ TEST(CorrectionLibrary, TheDeviceDeliversTheSurveysFitOfEveryKind) {
         const survey::TransmitterLines lines = survey::transmitterLines(fit.alignment);
         const Device device({lines.offsetLine, lines.rotationLine, calibrationLine(file)});
         ASSERT_TRUE(device.parsed);
-        ASSERT_TRUE(device.started);
-        EXPECT_EQ(device.initOutput.rfind("calib_correction: INFO: " + file + ": ", 0), 0u)
-            << device.initOutput;
+        ASSERT_TRUE(device.calibrationStarted);
+        EXPECT_EQ(device.calibrationOutput.rfind("calib_correction: INFO: " + file + ": ", 0), 0u)
+            << device.calibrationOutput;
 
         for (size_t i = 0; i < testHost.size(); ++i) {
             const Vector3d seen = room.measure(testHost[i], int(i));
-            const StationSample sample = sampleAt(seen, 30, -10, 5);
+            const StationSample sample = sampleFor(seen, Vector3d(30, -10, 5));
             const TrackerPose unitPose = unitPoseInFeet(sample, true);
             const Vector3d unitFeet(unitPose.x, unitPose.y, unitPose.z);
             const TrackerPose delivered = device.hostPose(sample);
@@ -120,6 +80,40 @@ TEST(CorrectionLibrary, TheDeviceDeliversTheSurveysFitOfEveryKind) {
             EXPECT_NEAR(delivered.elev, aligned.elev, 1e-4f);
             EXPECT_NEAR(delivered.roll, aligned.roll, 1e-4f);
         }
+        EXPECT_TRUE(device.settings.calib->exit());
+        std::remove(file.c_str());
+    }
+}
+
+TEST(CorrectionLibrary, CorrectingAPoseAllocatesNothing) {
+    // The library runs in the device's cycle, which allocates nothing after its first. The
+    // test's counting operator new sees the library's allocations where the system resolves
+    // the library's operator new to the program's (Linux); on Windows the library keeps its
+    // own, and the count covers the adapter's road.
+    const SurveyRoom room;
+    const Points host = SurveyRoom::grid(3);
+    const Points measured = room.measureAll(host, 100);
+    for (const survey::CorrectionOptions& options : survey::correctionCandidates()) {
+        SCOPED_TRACE(survey::describe(options));
+        const survey::AlignedCorrection fit =
+            survey::fitAlignedCorrection(measured, host, {}, options);
+        if (!fit.good()) continue;  // the orders a 27-point survey cannot carry
+        const std::string file = testing::TempDir() + "survey-library-allocation.correction";
+        std::string problem;
+        ASSERT_TRUE(survey::writeCorrectionFile(file, fit.correction.field, {}, &problem));
+        const Device device({calibrationLine(file)});
+        ASSERT_TRUE(device.calibrationStarted);
+        // The adapter looks calib_evaluate up at its first call, as the device's first
+        // cycle does; the library's own work is what follows.
+        TrackerPose pose = {0, 4, 1, 10, 20, 30};
+        device.settings.calib->evaluate(&pose);
+        testhost::startCountingAllocations();
+        for (int i = 0; i < 50; ++i) {
+            pose = {-6.0f + 0.25f * float(i), 4, 1, 10, 20, 30};
+            device.settings.calib->evaluate(&pose);
+        }
+        EXPECT_EQ(testhost::stopCountingAllocations(), 0u);
+        EXPECT_NE(pose.x, -6.0f + 0.25f * 49);  // corrected
         EXPECT_TRUE(device.settings.calib->exit());
         std::remove(file.c_str());
     }
@@ -151,9 +145,9 @@ TEST(CorrectionLibrary, ABadFileIsOneErrorLineAndNoCorrection) {
         SCOPED_TRACE(c.calibrationLine);
         const Device device({c.calibrationLine});
         ASSERT_TRUE(device.parsed);
-        EXPECT_TRUE(device.started);
-        EXPECT_EQ(device.initOutput, c.output);
-        const StationSample sample = sampleAt(Vector3d(1, 2, 3), 10, 20, 30);
+        EXPECT_TRUE(device.calibrationStarted);
+        EXPECT_EQ(device.calibrationOutput, c.output);
+        const StationSample sample = sampleFor(Vector3d(1, 2, 3), Vector3d(10, 20, 30));
         const TrackerPose raw = unitPoseInFeet(sample, true);
         const TrackerPose delivered = device.hostPose(sample);
         EXPECT_EQ(delivered.x, raw.x);

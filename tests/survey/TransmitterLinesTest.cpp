@@ -8,13 +8,9 @@
 #include <string>
 #include <vector>
 
-#include "frame/CMessageH.h"
+#include "DeviceSettings.h"
 #include "survey/RigidFit.h"
 #include "survey/TransmitterLines.h"
-#include "tests/support/ConfigTable.h"
-#include "tests/support/TestHost.h"
-#include "tracker/CTraCommonH.h"
-#include "tracker/StationPose.h"
 
 namespace {
 
@@ -22,6 +18,9 @@ using Eigen::AngleAxisd;
 using Eigen::Matrix3d;
 using Eigen::Vector3d;
 using survey::LengthUnit;
+using surveytest::DeviceSettings;
+using surveytest::positionOf;
+using surveytest::sampleFor;
 
 constexpr double kPi = 3.14159265358979323846;
 
@@ -35,43 +34,6 @@ Matrix3d poseRotation(double azim, double elev, double roll) {
             AngleAxisd(radians(roll), Vector3d::UnitZ()))
         .toRotationMatrix();
 }
-
-// The unit's sample whose pose in the unit's frame (feet, CAVE axes) is p with the angles.
-StationSample sampleFor(const Vector3d& p, const Vector3d& angles) {
-    StationSample sample;
-    sample.positionMetres[0] = static_cast<float>(-p.z() / kFeetPerMetre);
-    sample.positionMetres[1] = static_cast<float>(p.x() / kFeetPerMetre);
-    sample.positionMetres[2] = static_cast<float>(-p.y() / kFeetPerMetre);
-    sample.anglesDegrees[0] = static_cast<float>(-angles[0]);
-    sample.anglesDegrees[1] = static_cast<float>(angles[1]);
-    sample.anglesDegrees[2] = static_cast<float>(-angles[2]);
-    return sample;
-}
-
-Vector3d positionOf(const TrackerPose& pose) { return {pose.x, pose.y, pose.z}; }
-
-// The device's settings after the given option lines, CAVE axes on as the driver has them.
-class DeviceSettings {
-public:
-    explicit DeviceSettings(const std::vector<std::string>& lines) : settings(&printer) {
-        settings.allocateTrackers(8);
-        settings.setTracker(1, 1, nullptr, nullptr, nullptr);
-        settings.caveCoordinates = true;
-        for (const std::string& line : lines) config.add(line);
-        parsed = settings.updateLookUpTable(config.get());
-    }
-
-    TrackerPose hostPose(const StationSample& sample) const {
-        TrackerPose pose{};
-        EXPECT_TRUE(stationHostPose(sample, settings, *settings.tracker(1), nullptr, pose));
-        return pose;
-    }
-
-    CMessageH printer = testhost::quietPrinter("VADizav");
-    testhost::ConfigTable config;
-    CTraCommonH settings;
-    bool parsed = false;
-};
 
 TEST(TransmitterLines, TheDeviceDeliversTheSurveyedPositionsAndTurnedAngles) {
     struct LineCase {

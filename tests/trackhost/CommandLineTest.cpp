@@ -117,7 +117,10 @@ TEST(CommandLine, RefusesWithAReason) {
         {{"--debug", "high", "a.cfg"},
          "--debug needs a debug level, such as 1 (0 turns DEBUG lines off)."},
         {{"--check", "--cycles", "2", "a.cfg"},
-         "--check runs no cycles; leave out --cycles and --seconds."},
+         "--check runs init, configure, 5 data cycles of its own and stop; leave out --cycles "
+         "and --seconds."},
+        {{"--check", "--format", "csv", "a.cfg"}, "--check writes no records; leave out --format."},
+        {{"--format=none", "--check", "a.cfg"}, "--check writes no records; leave out --format."},
         {{"--sim", "--no-sim", "a.cfg"}, "--sim and --no-sim contradict each other."},
         {{"--check=yes", "a.cfg"}, "unknown option \"--check=yes\"; see trackhost --help."},
         {{"--frobnicate", "a.cfg"}, "unknown option \"--frobnicate\"; see trackhost --help."},
@@ -127,6 +130,14 @@ TEST(CommandLine, RefusesWithAReason) {
          "--replay is --sim with a recording; give one of them."},
         {{"--sim", "--replay", "r.isdrec", "a.cfg"},
          "--replay is --sim with a recording; give one of them."},
+        {{"--salvage", "--sim", "r.isdrec", "a.cfg"},
+         "--salvage reads what is left of a damaged recording; give it with --replay."},
+        {{"--inspect", "r.isdrec", "a.cfg"},
+         "--inspect reads the recording alone; leave out the configuration file \"a.cfg\"."},
+        {{"--inspect", "r.isdrec", "--replay", "r.isdrec"},
+         "--inspect describes a recording without running anything; leave out --sim, --replay, "
+         "--record and --check."},
+        {{"--inspect"}, "--inspect needs the path of a recording."},
         {{"a.cfg", "--plugin"}, "--plugin needs the path of a plug-in library."},
         {{"--output=", "a.cfg"}, "--output needs the path of a file for the records."},
     };
@@ -134,6 +145,20 @@ TEST(CommandLine, RefusesWithAReason) {
         SCOPED_TRACE(expected);
         EXPECT_EQ(parse(words).error, expected);
     }
+}
+
+TEST(CommandLine, ReplaySalvageAndInspect) {
+    const CommandLine salvaged = parse({"--replay", "r.isdrec", "--salvage", "a.cfg"});
+    ASSERT_EQ(salvaged.error, "");
+    EXPECT_TRUE(salvaged.options.replay);
+    EXPECT_TRUE(salvaged.options.salvage);
+    EXPECT_EQ(salvaged.options.scenario, "r.isdrec");
+    // --sim with a recording reads it as a scenario would; only --replay demands one.
+    const CommandLine simulated = parse({"--sim", "r.isdrec", "a.cfg"});
+    EXPECT_FALSE(simulated.options.replay);
+    const CommandLine inspected = parse({"--inspect", "r.isdrec"});
+    ASSERT_EQ(inspected.error, "");
+    EXPECT_EQ(inspected.options.inspectPath, "r.isdrec");
 }
 
 TEST(CommandLine, HelpWinsOverEverythingElse) {

@@ -41,7 +41,32 @@ TEST(ViewBoard, KeepsTheLatestStateOfEachRecord) {
     board.endRun(31000);
     board.snapshot(*snapshot, 99000);
     EXPECT_EQ(snapshot->state, ViewBoard::RunState::ended);
+    EXPECT_EQ(snapshot->failedStep, nullptr);
     EXPECT_DOUBLE_EQ(snapshot->trackerHealth[0].sinceLast, 0.020);  // figures of the end
+}
+
+// The device's stop takes seconds after the last cycle: the run says "stopping" at once, and
+// the records' figures are those of the last cycle, not of the stop's end.
+TEST(ViewBoard, StoppingThenEndedWithTheFailedStep) {
+    ViewBoard board;
+    int rings = 0;
+    board.setWake([&rings] { ++rings; });
+    board.setRecordCounts(1, 0);
+    board.startCycles(0);
+    board.publishTracker(1, 1, trackerAt(1.0f), 10000);
+    board.endCycle(10000);
+    board.wakeTaken();
+    board.stopCycles(20000);
+    EXPECT_EQ(rings, 2);
+    auto snapshot = std::make_unique<ViewBoard::Snapshot>();
+    board.snapshot(*snapshot, 2000000);
+    EXPECT_EQ(snapshot->state, ViewBoard::RunState::stopping);
+    EXPECT_DOUBLE_EQ(snapshot->trackerHealth[0].sinceLast, 0.010);
+    board.endRun(2020000, "stop");
+    board.snapshot(*snapshot, 9000000);
+    EXPECT_EQ(snapshot->state, ViewBoard::RunState::ended);
+    EXPECT_STREQ(snapshot->failedStep, "stop");
+    EXPECT_DOUBLE_EQ(snapshot->trackerHealth[0].sinceLast, 0.010);
 }
 
 TEST(ViewBoard, RingsOnceUntilTheWakeIsTaken) {

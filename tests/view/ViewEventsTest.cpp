@@ -2,6 +2,7 @@
 // that is always valid JSON.
 #include <gtest/gtest.h>
 
+#include <memory>
 #include <sstream>
 
 #include "frame/FixedPoint.h"
@@ -55,22 +56,75 @@ TEST(ViewEvents, FiguresAndSetup) {
     figures.perSecond = 49.34;
     figures.longestGap = 0.0214;
     figures.sinceLast = 0.004;
-    EXPECT_EQ(healthEvent(RecordHealth::controller, 3, figures),
+    EXPECT_EQ(healthEvent(RecordHealth::controller, 3, figures, 12.04),
               "{\"kind\":\"health\",\"of\":\"controller\",\"record\":3,\"updates\":98,"
-              "\"perSecond\":49.3,\"longestGap\":0.021,\"sinceLast\":0.004}");
+              "\"perSecond\":49.3,\"lastSecond\":12.0,\"longestGap\":0.021,\"sinceLast\":0.004}");
     ViewSettings settings;
-    EXPECT_EQ(setupEvent("cave \"A\"", settings),
-              "{\"kind\":\"setup\",\"device\":\"cave \\\"A\\\"\",\"room\":null}");
+    EXPECT_EQ(setupEvent("r1", "cave \"A\"", settings),
+              "{\"kind\":\"setup\",\"run\":\"r1\",\"device\":\"cave \\\"A\\\"\",\"up\":\"+y\","
+              "\"upGiven\":false,\"room\":null}");
     settings.roomGiven = true;
     settings.roomWidth = 10;
     settings.roomHeight = 8;
     settings.roomDepth = 12.5;
-    EXPECT_EQ(setupEvent("d", settings),
-              "{\"kind\":\"setup\",\"device\":\"d\",\"room\":{\"width\":10.000,"
-              "\"height\":8.000,\"depth\":12.500}}");
+    ASSERT_TRUE(parseViewUp("-Z", settings));
+    EXPECT_EQ(setupEvent("r2", "d", settings),
+              "{\"kind\":\"setup\",\"run\":\"r2\",\"device\":\"d\",\"up\":\"-z\",\"upGiven\":true,"
+              "\"room\":{\"width\":10.000,\"height\":8.000,\"depth\":12.500}}");
     std::string stream;
-    appendEvent(stream, messageEvent("a: INFO: b"));
-    EXPECT_EQ(stream, "data: {\"kind\":\"message\",\"text\":\"a: INFO: b\"}\n\n");
+    appendEvent(stream, messageEvent(4, "a: INFO: b"), eventId("r2", 5));
+    EXPECT_EQ(stream,
+              "id: r2.5\ndata: {\"kind\":\"message\",\"number\":4,\"text\":\"a: INFO: b\"}\n\n");
+}
+
+TEST(ViewEvents, RunStatesAndTheFailedStep) {
+    auto snapshot = std::make_unique<ViewBoard::Snapshot>();
+    struct Case {
+        ViewBoard::RunState state;
+        const char* failedStep;
+        const char* expected;
+    };
+    const Case cases[] = {
+        {ViewBoard::RunState::starting, nullptr, "\"state\":\"starting\""},
+        {ViewBoard::RunState::running, nullptr, "\"state\":\"running\""},
+        {ViewBoard::RunState::stopping, nullptr, "\"state\":\"stopping\""},
+        {ViewBoard::RunState::ended, nullptr, "\"state\":\"ended\""},
+    };
+    for (const Case& c : cases) {
+        snapshot->state = c.state;
+        snapshot->failedStep = c.failedStep;
+        const std::string event = runEvent(*snapshot);
+        EXPECT_NE(event.find(c.expected), std::string::npos) << event;
+        EXPECT_NE(event.find("\"failedStep\":null}"), std::string::npos) << event;
+    }
+    snapshot->state = ViewBoard::RunState::ended;
+    snapshot->failedStep = "init";
+    EXPECT_NE(runEvent(*snapshot).find("\"state\":\"ended\",\"cycles\":0,\"seconds\":0.000,"
+                                       "\"trackers\":0,\"controllers\":0,\"failedStep\":\"init\"}"),
+              std::string::npos)
+        << runEvent(*snapshot);
+}
+
+TEST(ViewEvents, EventIdsResumeOnlyTheirOwnRun) {
+    struct Case {
+        const char* id;
+        bool ofThisRun;
+        uint64_t messages;
+    };
+    const Case cases[] = {
+        {"5f0c.17", true, 17}, {"5f0c.0", true, 0},
+        {"5f0d.17", false, 0}, {"5f0c", false, 0},
+        {"5f0c.", false, 0},   {"5f0c.1x", false, 0},
+        {"", false, 0},        {"5f0c.17.2", false, 0},
+        {"5f0c5.3", false, 0}, {"5f0c.99999999999999999999", false, 0},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.id);
+        uint64_t messages = 0;
+        EXPECT_EQ(messagesOfEventId(c.id, "5f0c", messages), c.ofThisRun);
+        EXPECT_EQ(messages, c.messages);
+    }
+    EXPECT_EQ(eventId("5f0c", 17), "5f0c.17");
 }
 
 }  // namespace

@@ -95,6 +95,47 @@ TEST(ViewOptions, RefusedWithTheirReason) {
     }
 }
 
+TEST(ViewOptions, UpAxisAndHostNames) {
+    struct Case {
+        const char* up;
+        const char* expected;  // nullptr: refused
+    };
+    const Case cases[] = {
+        {"+y", "+y"},  {"-z", "-z"},    {"x", "+x"},     {"+X", "+x"},     {"-Y", "-y"},
+        {"", nullptr}, {"+w", nullptr}, {"y+", nullptr}, {"++y", nullptr}, {"up", nullptr},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.up);
+        const CommandLine line = parse({"--view", "--view-up", c.up, "a.cfg"});
+        if (c.expected == nullptr) {
+            EXPECT_EQ(line.error,
+                      "--view-up needs an axis of the host's frame with its sign, such as +y or "
+                      "-z.");
+            continue;
+        }
+        ASSERT_EQ(line.error, "");
+        EXPECT_EQ(line.options.view.up, c.expected);
+        EXPECT_TRUE(line.options.view.upGiven);
+    }
+    const CommandLine plain = parse({"--view", "a.cfg"});
+    EXPECT_EQ(plain.options.view.up, "+y");
+    EXPECT_FALSE(plain.options.view.upGiven);
+
+    const CommandLine hosts = parse({"--view", "0.0.0.0:8090", "--view-host", "lab-pc",
+                                     "--view-host", "lab-pc.example", "a.cfg"});
+    ASSERT_EQ(hosts.error, "");
+    EXPECT_EQ(hosts.options.view.hosts, (std::vector<std::string>{"lab-pc", "lab-pc.example"}));
+    for (const char* bad : {"a/b", "a b", "evil:80", ""}) {
+        SCOPED_TRACE(bad);
+        EXPECT_EQ(parse({"--view", "--view-host", bad, "a.cfg"}).error,
+                  "--view-host needs a host name, such as tracking-pc.lab.");
+    }
+    EXPECT_EQ(parse({"--view-up", "+z", "a.cfg"}).error,
+              "--view-up turns the view's picture; give --view as well.");
+    EXPECT_EQ(parse({"--view-host", "lab-pc", "a.cfg"}).error,
+              "--view-host is a name the view answers to; give --view as well.");
+}
+
 TEST(ViewOptions, LoopbackAndUrl) {
     EXPECT_TRUE(isLoopbackAddress("127.0.0.1"));
     EXPECT_TRUE(isLoopbackAddress("127.1.2.3"));

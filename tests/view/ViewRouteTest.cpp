@@ -1,12 +1,15 @@
 // Where the view's requests go: only GET and HEAD, only clean paths of the page's files,
-// only local Host names while the view is local.
+// only the Host names of the machine the view is bound to.
 #include <gtest/gtest.h>
+
+#include <string>
+#include <vector>
 
 #include "trackhost/view/ViewRoute.h"
 
 namespace {
 
-const RoutePolicy local{true, 8090};
+const RoutePolicy local = viewHostPolicy("127.0.0.1", 8090, {});
 
 TEST(ViewRoute, TargetsAndTheirPaths) {
     struct Case {
@@ -74,21 +77,66 @@ TEST(ViewRoute, HostNamesOfALocalView) {
         bool accepted;
     };
     const Case cases[] = {
-        {"127.0.0.1:8090", true},       {"127.0.0.1", true},
-        {"localhost:8090", true},       {"localhost", true},
-        {"[::1]:8090", true},           {"[::1]", true},
-        {"evil.example", false},        {"evil.example:8090", false},
-        {"127.0.0.1:8091", false},      {"", false},
+        {"127.0.0.1:8090", true},
+        {"127.0.0.1", true},
+        {"localhost:8090", true},
+        {"localhost", true},
+        {"LocalHost:8090", true},
+        {"[::1]:8090", true},
+        {"[::1]", true},
+        {"evil.example", false},
+        {"evil.example:8090", false},
+        {"127.0.0.1:8091", false},
+        {"", false},
         {"127.0.0.1.evil:8090", false},
+        {"127.0.0.2:8090", false},
+        {"10.0.0.5:8090", false},
+        {"127.0.0.1:", false},
+        {":8090", false},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.host);
         EXPECT_EQ(routeRequest("GET", "/", c.host, local).kind == RouteKind::hostRefused,
                   !c.accepted);
     }
-    // A view that the user opened to the network answers whatever name reached it.
-    const RoutePolicy open{false, 8090};
-    EXPECT_EQ(routeRequest("GET", "/", "tracking-pc.lab:8090", open).kind, RouteKind::file);
+}
+
+// Which names a view answers to, by the address it is bound to: always the loopback names,
+// the bound address itself, the extra names; any numeric address on a view bound to every
+// address, never a name that only DNS could make point here.
+TEST(ViewRoute, HostNamesByTheBoundAddress) {
+    struct Case {
+        const char* bound;
+        std::vector<std::string> extra;
+        const char* host;
+        bool accepted;
+    };
+    const Case cases[] = {
+        {"127.0.0.2", {}, "127.0.0.2:8090", true},
+        {"127.0.0.2", {}, "127.0.0.1:8090", true},
+        {"127.0.0.2", {}, "127.0.0.3:8090", false},
+        {"::1", {}, "[::1]:8090", true},
+        {"192.168.1.20", {}, "192.168.1.20:8090", true},
+        {"192.168.1.20", {}, "192.168.1.21:8090", false},
+        {"192.168.1.20", {}, "rebound.example:8090", false},
+        {"192.168.1.20", {"tracking-pc"}, "Tracking-PC:8090", true},
+        {"192.168.1.20", {"tracking-pc"}, "tracking-pc.evil:8090", false},
+        {"0.0.0.0", {}, "10.1.2.3:8090", true},
+        {"0.0.0.0", {}, "10.1.2.3:8091", false},
+        {"0.0.0.0", {}, "[fe80::1]:8090", true},
+        {"0.0.0.0", {}, "10.1.2.300:8090", false},
+        {"0.0.0.0", {}, "rebound.example:8090", false},
+        {"0.0.0.0", {"tracking-pc", "lab.example"}, "lab.example", true},
+        {"::", {}, "[2001:db8::5]:8090", true},
+        {"tracking-pc.lab", {}, "tracking-pc.lab:8090", true},
+        {"tracking-pc.lab", {}, "10.1.2.3:8090", false},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(std::string(c.bound) + " " + c.host);
+        const RoutePolicy policy = viewHostPolicy(c.bound, 8090, c.extra);
+        EXPECT_EQ(routeRequest("GET", "/", c.host, policy).kind == RouteKind::hostRefused,
+                  !c.accepted);
+    }
 }
 
 }  // namespace

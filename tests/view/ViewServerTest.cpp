@@ -148,10 +148,25 @@ TEST_F(ViewServerTest, ReadOnly) {
         EXPECT_EQ(response.compare(0, 12, "HTTP/1.1 405"), 0) << response;
         EXPECT_NE(response.find("Allow: GET, HEAD\r\n"), std::string::npos);
     }
-    // A body is refused too, whatever the method.
-    const std::string withBody = exchange(
-        "GET / HTTP/1.1\r\nHost: 127.0.0.1\r\nContent-Length: 5\r\nConnection: close\r\n\r\nhello");
-    EXPECT_EQ(withBody.compare(0, 12, "HTTP/1.1 400"), 0) << withBody;
+    // A body is refused as well, whatever the method, before it is read.
+    for (const char* request :
+         {"POST /events HTTP/1.1\r\nHost: 127.0.0.1\r\nContent-Length: 5\r\n\r\nhello",
+          "GET / HTTP/1.1\r\nHost: 127.0.0.1\r\nContent-Length: 5\r\n\r\nhello",
+          "GET / HTTP/1.1\r\nHost: 127.0.0.1\r\nContent-Length: 100000000\r\n\r\n",
+          "GET / HTTP/1.1\r\nHost: 127.0.0.1\r\nTransfer-Encoding: "
+          "chunked\r\n\r\n5\r\nhello\r\n"}) {
+        SCOPED_TRACE(request);
+        Client client(server->port());
+        client.send(request);
+        const std::string response = client.read(5000);
+        EXPECT_EQ(response.compare(0, 12, "HTTP/1.1 405"), 0) << response;
+        EXPECT_NE(response.find("Allow: GET, HEAD\r\n"), std::string::npos);
+        EXPECT_TRUE(client.closedByServer());
+    }
+    // No body at all is no body.
+    const std::string emptyBody = exchange(
+        "GET / HTTP/1.1\r\nHost: 127.0.0.1\r\nContent-Length: 0\r\nConnection: close\r\n\r\n");
+    EXPECT_EQ(emptyBody.compare(0, 15, "HTTP/1.1 200 OK"), 0) << emptyBody;
     const std::string head =
         exchange("HEAD / HTTP/1.1\r\nHost: 127.0.0.1\r\nConnection: close\r\n\r\n");
     EXPECT_EQ(head.compare(0, 15, "HTTP/1.1 200 OK"), 0) << head;
@@ -198,6 +213,47 @@ TEST_F(ViewServerTest, ARequestThatNeverEndsIsDropped) {
     EXPECT_LT(Clock::now() - begin, std::chrono::milliseconds(3000));
 }
 
+// At the limit a new visitor gets the place of the connection that has waited longest for a
+// request (a browser asks again on a new connection); when every place is busy, 503.
+TEST_F(ViewServerTest, AtTheConnectionLimitIdleConnectionsGoFirstThen503) {
+    ViewServer::Limits limits;
+    limits.maxConnections = 3;
+    limits.maxEventStreams = 3;
+    start(limits);
+    const std::string keepAlive = "GET / HTTP/1.1\r\nHost: 127.0.0.1\r\n\r\n";
+    std::vector<std::unique_ptr<Client>> idle;
+    for (int k = 0; k < 3; ++k) {
+        idle.push_back(std::make_unique<Client>(server->port()));
+        idle.back()->send(keepAlive);
+        EXPECT_NE(idle.back()->read(3000, ViewTestFolder::index).find(ViewTestFolder::index),
+                  std::string::npos);
+    }
+    ASSERT_TRUE(within(3000, [&] { return server->openConnections() == 3; }));
+    for (int visitor = 0; visitor < 3; ++visitor) {
+        SCOPED_TRACE(visitor);
+        const std::string page = exchange(get("/"));
+        EXPECT_EQ(page.compare(0, 15, "HTTP/1.1 200 OK"), 0) << page;
+    }
+    // The first kept-alive connection was the oldest idle one.
+    idle[0]->read(1000);
+    EXPECT_TRUE(idle[0]->closedByServer());
+
+    idle.clear();
+    ASSERT_TRUE(within(3000, [&] { return server->openConnections() == 0; }));
+    std::vector<std::unique_ptr<Client>> viewers;
+    for (int k = 0; k < 3; ++k) {
+        viewers.push_back(std::make_unique<Client>(server->port()));
+        viewers.back()->send(get("/events"));
+        viewers.back()->read(3000, "kind\":\"setup");
+    }
+    ASSERT_TRUE(within(3000, [&] { return server->openEventStreams() == 3; }));
+    const std::string refused = exchange(get("/"));
+    EXPECT_EQ(refused.compare(0, 12, "HTTP/1.1 503"), 0) << refused;
+    EXPECT_NE(refused.find("\r\n\r\ntoo many connections; try again later\n"), std::string::npos)
+        << refused;
+    EXPECT_EQ(server->openEventStreams(), 3u);
+}
+
 TEST_F(ViewServerTest, ManyConnectionsAreBounded) {
     ViewServer::Limits limits;
     limits.maxConnections = 8;
@@ -230,8 +286,8 @@ TEST_F(ViewServerTest, StreamsTheLatestRecords) {
     viewer.send(get("/events"));
     const std::string first = viewer.read(5000, "\"kind\":\"health\"");
     EXPECT_NE(first.find("Content-Type: text/event-stream"), std::string::npos);
-    EXPECT_NE(first.find("data: {\"kind\":\"setup\",\"device\":\"test-device\""),
-              std::string::npos);
+    EXPECT_NE(first.find("\ndata: {\"kind\":\"setup\",\"run\":\""), std::string::npos);
+    EXPECT_NE(first.find("\"device\":\"test-device\""), std::string::npos);
     EXPECT_NE(first.find("data: {\"cycle\":1,\"kind\":\"tracker\",\"record\":1,"),
               std::string::npos);
     EXPECT_NE(first.find("\"x\":1.25000"), std::string::npos);
@@ -243,8 +299,78 @@ TEST_F(ViewServerTest, StreamsTheLatestRecords) {
               std::string::npos);
     board.addMessage("trackhost: INFO: a message");
     EXPECT_NE(viewer.read(5000, "a message")
-                  .find("data: {\"kind\":\"message\",\"text\":\"trackhost: INFO: a message\"}"),
+                  .find("\ndata: {\"kind\":\"message\",\"number\":0,"
+                        "\"text\":\"trackhost: INFO: a message\"}"),
               std::string::npos);
+}
+
+// The run's id, from the setup event's "run" and each message's "id: RUN.N" line.
+std::string runOf(const std::string& stream) {
+    const std::string key = "\"kind\":\"setup\",\"run\":\"";
+    const size_t at = stream.find(key);
+    if (at == std::string::npos) return "";
+    return stream.substr(at + key.size(), stream.find('"', at + key.size()) - at - key.size());
+}
+
+std::string lastEventId(const std::string& stream) {
+    const size_t at = stream.rfind("\nid: ");
+    if (at == std::string::npos) return "";
+    return stream.substr(at + 5, stream.find('\n', at + 5) - at - 5);
+}
+
+TEST_F(ViewServerTest, AReconnectResumesAfterTheLastMessageOfItsRun) {
+    start();
+    board.addMessage("trackhost: INFO: first");
+    board.addMessage("trackhost: INFO: second");
+    std::string id;
+    std::string run;
+    {
+        Client viewer(server->port());
+        viewer.send(get("/events"));
+        const std::string stream = viewer.read(5000, "second");
+        run = runOf(stream);
+        id = lastEventId(stream);
+        ASSERT_FALSE(run.empty()) << stream;
+        EXPECT_EQ(id, run + ".2") << stream;
+    }
+    board.addMessage("trackhost: INFO: third");
+    Client resumed(server->port());
+    resumed.send(get("/events", "Last-Event-ID: " + id + "\r\n"));
+    const std::string again = resumed.read(5000, "third");
+    EXPECT_NE(again.find("\"number\":2,\"text\":\"trackhost: INFO: third\""), std::string::npos)
+        << again;
+    EXPECT_EQ(again.find("INFO: first"), std::string::npos) << again;
+    EXPECT_EQ(again.find("INFO: second"), std::string::npos) << again;
+    EXPECT_EQ(lastEventId(again), run + ".3");
+
+    // An id of another run, or one beyond what was sent, gets every message of this run.
+    for (const std::string& other : {std::string("0.1"), run + ".9", std::string("junk")}) {
+        SCOPED_TRACE(other);
+        Client viewer(server->port());
+        viewer.send(get("/events", "Last-Event-ID: " + other + "\r\n"));
+        const std::string stream = viewer.read(5000, "third");
+        EXPECT_NE(stream.find("\"number\":0,\"text\":\"trackhost: INFO: first\""),
+                  std::string::npos);
+        EXPECT_NE(stream.find("INFO: second"), std::string::npos);
+    }
+}
+
+TEST_F(ViewServerTest, ANewRunHasANewId) {
+    start();
+    Client viewer(server->port());
+    viewer.send(get("/events"));
+    const std::string run = runOf(viewer.read(5000, "\"kind\":\"run\""));
+    server.reset();
+    ViewBoard otherBoard;
+    std::string problem;
+    ViewServer other(files, otherBoard, settings, "test-device");
+    ASSERT_TRUE(other.start(problem)) << problem;
+    Client next(other.port());
+    next.send(get("/events"));
+    const std::string otherRun = runOf(next.read(5000, "\"kind\":\"run\""));
+    EXPECT_FALSE(run.empty());
+    EXPECT_FALSE(otherRun.empty());
+    EXPECT_NE(run, otherRun);
 }
 
 TEST_F(ViewServerTest, EventStreamsAreBounded) {
@@ -260,6 +386,37 @@ TEST_F(ViewServerTest, EventStreamsAreBounded) {
     ASSERT_TRUE(within(3000, [&] { return server->openEventStreams() == 2; }));
     const std::string third = exchange(get("/events"));
     EXPECT_EQ(third.compare(0, 12, "HTTP/1.1 503"), 0) << third;
+}
+
+// At the view's own pace (16 records every 10 ms) a viewer that never reads is dropped once a
+// send has waited the documented 5 s, not after the system has queued megabytes for it.
+TEST_F(ViewServerTest, AViewerThatStopsReadingIsDroppedAfterFiveSeconds) {
+    start();
+    constexpr uint32_t records = 16;
+    board.setRecordCounts(records, 0);
+    board.startCycles(0);
+    Client stuck(server->port());
+    stuck.send(get("/events"));  // and never reads
+    ASSERT_TRUE(within(3000, [&] { return server->openEventStreams() == 1; }));
+    TraData record{};
+    uint64_t cycle = 0;
+    const auto begin = Clock::now();
+    while (server->openEventStreams() > 0 && Clock::now() - begin < std::chrono::seconds(20)) {
+        ++cycle;
+        for (uint32_t n = 1; n <= records; ++n) {
+            record.x = encodePose(static_cast<float>(cycle % 1000) / 100.0f);
+            record.y = encodePose(static_cast<float>(n));
+            board.publishTracker(cycle, n, record, cycle * 10000);
+        }
+        board.endCycle(cycle * 10000);
+        std::this_thread::sleep_for(std::chrono::milliseconds(10));
+    }
+    const auto took = Clock::now() - begin;
+    EXPECT_EQ(server->openEventStreams(), 0u);
+    // 5 s of the write's wait after the socket's bounded buffers have filled.
+    EXPECT_GE(took, std::chrono::seconds(5));
+    EXPECT_LT(took, std::chrono::seconds(8))
+        << std::chrono::duration_cast<std::chrono::milliseconds>(took).count() << " ms";
 }
 
 TEST_F(ViewServerTest, AViewerThatNeverReadsNeitherStallsTheCycleNorOtherViewers) {

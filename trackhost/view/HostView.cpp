@@ -1,5 +1,7 @@
 #include "trackhost/view/HostView.h"
 
+#include <vector>
+
 #include "trackhost/view/MessageCapture.h"
 #include "trackhost/view/ViewServer.h"
 
@@ -45,4 +47,24 @@ std::string HostView::url() const {
 
 bool HostView::facesNetwork() const {
     return settings.addressGiven && !isLoopbackAddress(settings.address);
+}
+
+std::string HostView::networkWarning() const {
+    const bool everyAddress = settings.address == "0.0.0.0" || settings.address == "::";
+    const std::string port = std::to_string(server ? server->port() : settings.port);
+    std::vector<std::string> names;
+    if (server && !server->machineName().empty()) names.push_back(server->machineName());
+    names.insert(names.end(), settings.hosts.begin(), settings.hosts.end());
+    std::string byName;
+    for (size_t k = 0; k < names.size(); ++k) {
+        byName += (k == 0 ? "" : k + 1 == names.size() ? " and " : ", ") + names[k];
+    }
+    if (!byName.empty())
+        byName = (names.size() == 1 ? " or by the name " : " or by the names ") + byName;
+    return "the view listens on " + settings.address + ":" + port +
+           " and is reachable from the network: anyone who reaches this machine can watch the "
+           "records, at " +
+           (everyAddress ? std::string("any of its addresses") : settings.address) + byName +
+           "; it refuses other names, so that a web page cannot read it through a name of its "
+           "own (add a name with --view-host NAME).";
 }

@@ -32,6 +32,9 @@ public:
     std::string url() const;
     // True when the view listens on an address that other machines reach.
     bool facesNetwork() const;
+    // What the user should know then: who can watch and by which names, such as "the view
+    // listens on 0.0.0.0:8090 and is reachable from the network: ...".
+    std::string networkWarning() const;
     // Why the run's messages do not reach the view; empty when they do.
     const std::string& messagesProblem() const { return captureProblem; }
 

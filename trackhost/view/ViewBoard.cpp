@@ -63,11 +63,23 @@ void ViewBoard::endCycle(uint64_t now) {
     if (stored) ring();
 }
 
-void ViewBoard::endRun(uint64_t now) {
+void ViewBoard::stopCycles(uint64_t now) {
     {
         const std::lock_guard<std::mutex> guard(lock);
-        state.state = RunState::ended;
+        state.state = RunState::stopping;
         endTime = now;
+        ++state.sequence;
+    }
+    ring();
+}
+
+void ViewBoard::endRun(uint64_t now, const char* failedStep) {
+    {
+        const std::lock_guard<std::mutex> guard(lock);
+        // The figures stay those of the cycles' end, not of the device's stop after it.
+        if (state.state != RunState::stopping) endTime = now;
+        state.state = RunState::ended;
+        state.failedStep = failedStep;
         ++state.sequence;
     }
     ring();
@@ -100,8 +112,9 @@ void ViewBoard::snapshot(Snapshot& out, uint64_t now) const {
     const std::lock_guard<std::mutex> guard(lock);
     out = state;
     out.cycles = health.cycleCount();
-    // A run that ended keeps the figures of its end.
-    const uint64_t at = state.state == RunState::ended ? endTime : now;
+    // A run whose cycles are over keeps the figures of their end.
+    const bool over = state.state == RunState::stopping || state.state == RunState::ended;
+    const uint64_t at = over ? endTime : now;
     for (uint32_t n = 1; n <= state.trackerCount; ++n) {
         out.trackerHealth[n - 1] = health.figures(RecordHealth::tracker, n, at);
     }

@@ -19,7 +19,8 @@
 
 class ViewBoard {
 public:
-    enum class RunState { starting, running, ended };
+    // stopping: the data cycles are over and the device is being stopped.
+    enum class RunState { starting, running, stopping, ended };
 
     template <typename Record>
     struct Slot {
@@ -36,6 +37,7 @@ public:
         uint32_t trackerCount = 0;
         uint32_t controllerCount = 0;
         RunState state = RunState::starting;
+        const char* failedStep = nullptr;  // of an ended run: "init", "configure", ...; or none
         uint64_t cycles = 0;
         double seconds = 0;  // of data cycles so far
         std::array<TrackerSlot, kMaxStorageRecords> trackers{};
@@ -61,7 +63,11 @@ public:
     void publishController(uint64_t cycle, uint32_t n, const ConData& record, uint64_t now);
     // One cycle is done: count it and ring the wake when anything was stored.
     void endCycle(uint64_t now);
-    void endRun(uint64_t now);
+    // The data cycles are over; the device is stopped next. The records' figures stay those
+    // of now.
+    void stopCycles(uint64_t now);
+    // The run is over: well, or with the step that failed (a static text such as "init").
+    void endRun(uint64_t now, const char* failedStep = nullptr);
 
     // A message line of the run (any thread). The device's summary, from its
     // "DEVICE NAME           : " line to its closing "-----------------------" line, goes

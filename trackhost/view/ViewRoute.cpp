@@ -45,15 +45,85 @@ bool cleanPath(const std::string& path) {
     return true;
 }
 
-bool localHost(const std::string& host, uint16_t port) {
-    const std::string withPort = ":" + std::to_string(port);
-    for (const char* name : {"127.0.0.1", "localhost", "[::1]"}) {
-        if (host == name || host == std::string(name) + withPort) return true;
+std::string lowerCased(std::string text) {
+    for (char& c : text) {
+        if (c >= 'A' && c <= 'Z') c = static_cast<char>(c - 'A' + 'a');
     }
-    return false;
+    return text;
+}
+
+bool isIpv4Address(const std::string& text) {
+    int parts = 0;
+    size_t start = 0;
+    while (start <= text.size()) {
+        size_t end = text.find('.', start);
+        if (end == std::string::npos) end = text.size();
+        const std::string part = text.substr(start, end - start);
+        if (part.empty() || part.size() > 3) return false;
+        for (const char c : part) {
+            if (c < '0' || c > '9') return false;
+        }
+        if (std::stoi(part) > 255) return false;
+        ++parts;
+        start = end + 1;
+    }
+    return parts == 4;
+}
+
+bool isBracketedIpv6Address(const std::string& text) {
+    if (text.size() < 4 || text.front() != '[' || text.back() != ']') return false;
+    int colons = 0;
+    for (size_t i = 1; i + 1 < text.size(); ++i) {
+        const char c = text[i];
+        if (c == ':') ++colons;
+        else if (hexValue(c) < 0 && c != '.') return false;
+    }
+    return colons >= 2;
+}
+
+// The name of a Host header without its port; false when a port is there and is not the
+// view's.
+bool hostName(const std::string& host, uint16_t port, std::string& name) {
+    const size_t bracket = host.rfind(']');
+    const size_t colon = host.rfind(':');
+    if (colon == std::string::npos || (bracket != std::string::npos && colon < bracket)) {
+        name = host;
+        return true;
+    }
+    name = host.substr(0, colon);
+    return host.substr(colon + 1) == std::to_string(port);
+}
+
+bool acceptedHost(const std::string& host, const RoutePolicy& policy) {
+    std::string name;
+    if (!hostName(lowerCased(host), policy.port, name) || name.empty()) return false;
+    for (const std::string& accepted : policy.names) {
+        if (name == accepted) return true;
+    }
+    return policy.anyNumericAddress && (isIpv4Address(name) || isBracketedIpv6Address(name));
 }
 
 }  // namespace
+
+RoutePolicy viewHostPolicy(const std::string& address, uint16_t port,
+                           const std::vector<std::string>& extraNames) {
+    RoutePolicy policy;
+    policy.port = port;
+    policy.names = {"127.0.0.1", "localhost", "[::1]"};
+    const auto add = [&policy](const std::string& name) {
+        if (name.empty()) return;
+        const std::string lower = lowerCased(
+            name.find(':') != std::string::npos && name.front() != '[' ? "[" + name + "]" : name);
+        for (const std::string& known : policy.names) {
+            if (known == lower) return;
+        }
+        policy.names.push_back(lower);
+    };
+    add(address);
+    for (const std::string& name : extraNames) add(name);
+    policy.anyNumericAddress = address == "0.0.0.0" || address == "::";
+    return policy;
+}
 
 Route routeRequest(const std::string& method, const std::string& target, const std::string& host,
                    const RoutePolicy& policy) {
@@ -63,7 +133,7 @@ Route routeRequest(const std::string& method, const std::string& target, const s
         return route;
     }
     route.headOnly = method == "HEAD";
-    if (policy.localHostsOnly && !localHost(host, policy.port)) {
+    if (!acceptedHost(host, policy)) {
         route.kind = RouteKind::hostRefused;
         return route;
     }

@@ -7,12 +7,14 @@
 #include <boost/beast/http.hpp>
 #include <chrono>
 #include <deque>
+#include <limits>
 #include <optional>
 #include <thread>
 #include <utility>
 #include <vector>
 
 #include "platform/Platform.h"
+#include "trackhost/view/LastSecondRates.h"
 #include "trackhost/view/ViewEvents.h"
 #include "trackhost/view/ViewRoute.h"
 
@@ -30,6 +32,41 @@ using boost::system::error_code;
 namespace {
 
 constexpr size_t kMaxKeptMessages = ViewBoard::maxMessages;
+// An event stream's socket holds at most this much that the viewer has not taken: with the
+// system's own growing send buffer a viewer that stopped reading took megabytes and half a
+// minute before a send waited at all, so the write timeout said nothing.
+constexpr int kStreamSendBuffer = 64 * 1024;
+// Connections beyond the limit that are being told 503 at once; more are closed unanswered.
+constexpr size_t kMaxRefusals = 8;
+
+// The whole answer to a connection beyond the limit.
+const std::string& tooManyConnections() {
+    static const std::string body = "too many connections; try again later\n";
+    static const std::string response =
+        "HTTP/1.1 503 Service Unavailable\r\n"
+        "Server: trackhost\r\n"
+        "Content-Type: text/plain; charset=utf-8\r\n"
+        "Cache-Control: no-store\r\n"
+        "Retry-After: 5\r\n"
+        "Content-Length: " +
+        std::to_string(body.size()) +
+        "\r\n"
+        "Connection: close\r\n"
+        "\r\n" +
+        body;
+    return response;
+}
+
+// A run's identity for the page: a new run on the same port has another, so the page
+// starts afresh instead of mixing two runs.
+std::string newRunId() {
+    static std::atomic<uint32_t> counter{0};
+    const uint64_t value = static_cast<uint64_t>(platform::wallClockMicroseconds()) ^
+                           (static_cast<uint64_t>(++counter) << 56);
+    char text[24];
+    std::snprintf(text, sizeof text, "%llx", static_cast<unsigned long long>(value));
+    return text;
+}
 
 // Holds one place among the open connections for as long as it lives.
 class ConnectionPlace {
@@ -65,6 +102,7 @@ class ViewServer::Impl {
 public:
     class EventStream;
     class HttpSession;
+    class Refusal;
 
     Impl(const ViewFiles& files, ViewBoard& board, const ViewSettings& settings,
          const std::string& device, const Limits& limits)
@@ -72,9 +110,8 @@ public:
           board(board),
           settings(settings),
           limits(limits),
-          setupText(setupEvent(device, settings)) {
-        policy.localHostsOnly = !settings.addressGiven || isLoopbackAddress(settings.address);
-    }
+          runId(newRunId()),
+          setupText(setupEvent(runId, device, settings)) {}
 
     bool start(std::string& problem);
     void stop();
@@ -85,6 +122,9 @@ public:
     // Takes the board's latest state and sends what is new to every stream.
     void broadcast(bool healthDue);
     void addStream(const std::shared_ptr<EventStream>& stream) { streams.push_back(stream); }
+    // At the connection limit: closes the connection that has waited longest for a request;
+    // false when every connection is busy.
+    bool closeOldestIdle();
     void closeAll();
 
     const ViewFiles& files;
@@ -99,8 +139,11 @@ public:
     std::atomic<size_t> writing{0};
     std::atomic<uint16_t> boundPort{0};
 
+    const std::string runId;
+    std::string machineName;  // set before the thread starts
     // The shared texts, refreshed by broadcast.
     ViewBoard::Snapshot snapshot;
+    LastSecondRates lastSecond;
     std::array<std::string, kMaxStorageRecords> trackerTexts;
     std::array<uint64_t, kMaxStorageRecords> trackerTextSequence{};
     std::array<std::string, kMaxStorageRecords> controllerTexts;
@@ -115,6 +158,8 @@ public:
     const std::string setupText;
     std::vector<std::string> scratchLines;
     std::vector<std::weak_ptr<EventStream>> streams;
+    std::vector<std::weak_ptr<HttpSession>> sessions;
+    std::atomic<size_t> refusals{0};
 
     asio::io_context io{1};
     tcp::acceptor acceptor{io};
@@ -127,7 +172,9 @@ public:
 
 class ViewServer::Impl::EventStream : public std::enable_shared_from_this<EventStream> {
 public:
-    EventStream(tcp::socket socket, Impl& server, ConnectionPlace place)
+    // lastEventId: the Last-Event-ID of a viewer that reconnects, empty for a new one.
+    EventStream(tcp::socket socket, Impl& server, ConnectionPlace place,
+                const std::string& lastEventId)
         : socket(std::move(socket)),
           server(server),
           place(std::move(place)),
@@ -137,6 +184,9 @@ public:
         // would hold small sends back by up to 40 ms.
         error_code ignored;
         this->socket.set_option(tcp::no_delay(true), ignored);
+        this->socket.set_option(asio::socket_base::send_buffer_size(kStreamSendBuffer), ignored);
+        uint64_t had = 0;
+        if (messagesOfEventId(lastEventId, server.runId, had)) nextMessage = had;
     }
 
     void start() {
@@ -149,9 +199,13 @@ public:
             "Connection: keep-alive\r\n"
             "\r\n"
             "retry: 2000\n\n";
-        appendEvent(out, server.setupText);
+        // Within one run a viewer that reconnects gets the messages after those it had;
+        // the records and figures are the latest state and come whole.
+        if (nextMessage < server.firstMessage || nextMessage > server.nextMessage) {
+            nextMessage = server.firstMessage;
+        }
+        appendEvent(out, server.setupText, eventId(server.runId, nextMessage));
         healthDue = true;
-        nextMessage = server.firstMessage;
         compose();
         write();
         watchForClose();
@@ -204,12 +258,15 @@ private:
         if (healthDue || now.state != lastState || now.trackerCount != lastTrackers ||
             now.controllerCount != lastControllers) {
             appendEvent(out, runEvent(now));
+            const LastSecondRates& rates = server.lastSecond;
             for (uint32_t n = 1; n <= now.trackerCount; ++n) {
-                appendEvent(out, healthEvent(RecordHealth::tracker, n, now.trackerHealth[n - 1]));
+                appendEvent(out, healthEvent(RecordHealth::tracker, n, now.trackerHealth[n - 1],
+                                             rates.perSecond(RecordHealth::tracker, n)));
             }
             for (uint32_t n = 1; n <= now.controllerCount; ++n) {
                 appendEvent(out,
-                            healthEvent(RecordHealth::controller, n, now.controllerHealth[n - 1]));
+                            healthEvent(RecordHealth::controller, n, now.controllerHealth[n - 1],
+                                        rates.perSecond(RecordHealth::controller, n)));
             }
             healthDue = false;
             lastState = now.state;
@@ -218,7 +275,9 @@ private:
         }
         if (nextMessage < server.firstMessage) nextMessage = server.firstMessage;
         for (; nextMessage < server.nextMessage; ++nextMessage) {
-            appendEvent(out, messageEvent(server.messages[nextMessage - server.firstMessage]));
+            appendEvent(
+                out, messageEvent(nextMessage, server.messages[nextMessage - server.firstMessage]),
+                eventId(server.runId, nextMessage + 1));
         }
         lastSequence = now.sequence;
     }
@@ -295,15 +354,35 @@ public:
     void read() {
         parser.emplace();
         parser->header_limit(static_cast<std::uint32_t>(server.limits.headerLimit));
+        // A body is refused unread, whatever its announced size.
+        parser->body_limit(std::numeric_limits<std::uint64_t>::max());
         stream.expires_after(std::chrono::milliseconds(server.limits.requestTimeoutMs));
-        http::async_read(stream, buffer, *parser,
-                         [self = shared_from_this()](const error_code& error, size_t) {
-                             self->received(error);
-                         });
+        waiting = true;
+        waitingSince = std::chrono::steady_clock::now();
+        // The header only: a request with a body is refused before its body is read.
+        http::async_read_header(stream, buffer, *parser,
+                                [self = shared_from_this()](const error_code& error, size_t) {
+                                    self->received(error);
+                                });
+    }
+
+    // Waiting for a request (a new connection, or a kept-alive one between requests),
+    // and since when.
+    bool idle() const { return waiting && !closing; }
+    std::chrono::steady_clock::time_point idleSince() const { return waitingSince; }
+
+    // Closes a connection that waits for a request, to make room for a new one; a browser
+    // sends a request again on a new connection when a kept-alive one closes.
+    void closeIdle() {
+        closing = true;
+        error_code ignored;
+        stream.socket().shutdown(tcp::socket::shutdown_both, ignored);
+        stream.socket().close(ignored);
     }
 
 private:
     void received(const error_code& error) {
+        waiting = false;
         if (error) {
             const bool requestError =
                 error.category() == http::make_error_code(http::error::bad_target).category();
@@ -324,11 +403,14 @@ private:
         const std::string method(request.method_string());
         const std::string target(request.target());
         const std::string host(request[http::field::host]);
-        const Route route = routeRequest(method, target, host, server.policy);
-        const bool close = !request.keep_alive();
+        Route route = routeRequest(method, target, host, server.policy);
+        // Nothing here takes a body: a request that brings one (a POST with data, a GET
+        // with a Content-Length) asks for what the read-only view does not do.
+        if (!parser->is_done()) route.kind = RouteKind::methodNotAllowed;
+        const bool close = !request.keep_alive() || !parser->is_done();
         switch (route.kind) {
         case RouteKind::events:
-            startEvents();
+            startEvents(std::string(request["Last-Event-ID"]));
             return;
         case RouteKind::file:
             respondFile(route, close);
@@ -337,7 +419,9 @@ private:
             respondText(http::status::method_not_allowed, "the view is read-only\n", close);
             return;
         case RouteKind::hostRefused:
-            respondText(http::status::misdirected_request, "this view answers only local names\n",
+            respondText(http::status::misdirected_request,
+                        "this view does not answer to that name; trackhost's --view-host NAME "
+                        "adds one\n",
                         true);
             return;
         case RouteKind::notFound:
@@ -349,15 +433,15 @@ private:
         }
     }
 
-    void startEvents() {
+    void startEvents(const std::string& lastEventId) {
         if (server.eventStreams.load() >= server.limits.maxEventStreams) {
             respondText(http::status::service_unavailable, "too many viewers; try again later\n",
                         true);
             return;
         }
         stream.expires_never();
-        auto events =
-            std::make_shared<EventStream>(stream.release_socket(), server, std::move(place));
+        auto events = std::make_shared<EventStream>(stream.release_socket(), server,
+                                                    std::move(place), lastEventId);
         server.addStream(events);
         events->start();
     }
@@ -420,6 +504,65 @@ private:
     ConnectionPlace place;
     beast::flat_buffer buffer;
     std::optional<http::request_parser<http::empty_body>> parser;
+    bool waiting = false;
+    bool closing = false;
+    std::chrono::steady_clock::time_point waitingSince;
+};
+
+// --- A connection beyond the limit -----------------------------------------------------
+
+// Told 503 and closed. It is not counted among the connections; at most kMaxRefusals at
+// once, each for at most a second.
+class ViewServer::Impl::Refusal : public std::enable_shared_from_this<Refusal> {
+public:
+    Refusal(tcp::socket socket, Impl& server)
+        : socket(std::move(socket)), server(server), deadline(server.io) {
+        ++server.refusals;
+    }
+    ~Refusal() { --server.refusals; }
+    Refusal(const Refusal&) = delete;
+    Refusal& operator=(const Refusal&) = delete;
+
+    void start() {
+        deadline.expires_after(std::chrono::seconds(1));
+        deadline.async_wait([self = shared_from_this()](const error_code& error) {
+            if (!error) self->close();
+        });
+        asio::async_write(socket, asio::buffer(tooManyConnections()),
+                          [self = shared_from_this()](const error_code& error, size_t) {
+                              if (error) {
+                                  self->close();
+                                  return;
+                              }
+                              // The request may still be arriving: closing with it unread
+                              // would reset the connection and lose the answer.
+                              error_code ignored;
+                              self->socket.shutdown(tcp::socket::shutdown_send, ignored);
+                              self->drain();
+                          });
+    }
+
+private:
+    void drain() {
+        socket.async_read_some(asio::buffer(scratch),
+                               [self = shared_from_this()](const error_code& error, size_t) {
+                                   if (error) {
+                                       self->close();
+                                   } else {
+                                       self->drain();
+                                   }
+                               });
+    }
+    void close() {
+        error_code ignored;
+        socket.close(ignored);
+        deadline.cancel();
+    }
+
+    tcp::socket socket;
+    Impl& server;
+    asio::steady_timer deadline;
+    std::array<char, 512> scratch{};
 };
 
 // --- The server ------------------------------------------------------------------------
@@ -455,7 +598,16 @@ bool ViewServer::Impl::start(std::string& problem) {
         return false;
     }
     boundPort.store(acceptor.local_endpoint(error).port());
-    policy.port = boundPort.load();
+    std::vector<std::string> names = settings.hosts;
+    if (settings.addressGiven && !isLoopbackAddress(settings.address)) {
+        // Facing the network: the machine is also reached by its own name.
+        const std::string machine = asio::ip::host_name(error);
+        if (!error && !machine.empty()) {
+            machineName = machine;
+            names.push_back(machine);
+        }
+    }
+    policy = viewHostPolicy(settings.address, boundPort.load(), names);
 
     board.setWake([this] {
         asio::post(io, [this] {
@@ -483,15 +635,36 @@ void ViewServer::Impl::accept() {
     acceptor.async_accept([this](const error_code& error, tcp::socket socket) {
         if (error == asio::error::operation_aborted || !acceptor.is_open()) return;
         if (!error) {
-            if (connections.load() >= limits.maxConnections) {
+            if (connections.load() < limits.maxConnections || closeOldestIdle()) {
+                auto session = std::make_shared<HttpSession>(std::move(socket), *this);
+                sessions.push_back(session);
+                session->read();
+            } else if (refusals.load() < kMaxRefusals) {
+                std::make_shared<Refusal>(std::move(socket), *this)->start();
+            } else {
                 error_code ignored;
                 socket.close(ignored);
-            } else {
-                std::make_shared<HttpSession>(std::move(socket), *this)->read();
             }
         }
         accept();
     });
+}
+
+bool ViewServer::Impl::closeOldestIdle() {
+    std::shared_ptr<HttpSession> oldest;
+    size_t kept = 0;
+    for (const std::weak_ptr<HttpSession>& weak : sessions) {
+        const std::shared_ptr<HttpSession> session = weak.lock();
+        if (!session) continue;
+        sessions[kept++] = weak;
+        if (session->idle() && (!oldest || session->idleSince() < oldest->idleSince())) {
+            oldest = session;
+        }
+    }
+    sessions.resize(kept);
+    if (!oldest) return false;
+    oldest->closeIdle();
+    return true;
 }
 
 void ViewServer::Impl::tick() {
@@ -504,7 +677,9 @@ void ViewServer::Impl::tick() {
 }
 
 void ViewServer::Impl::broadcast(bool healthDue) {
-    board.snapshot(snapshot, platform::monotonicMicroseconds());
+    const uint64_t now = platform::monotonicMicroseconds();
+    board.snapshot(snapshot, now);
+    if (healthDue) lastSecond.take(now, snapshot.trackerHealth, snapshot.controllerHealth);
     for (uint32_t n = 1; n <= snapshot.trackerCount; ++n) {
         const ViewBoard::TrackerSlot& slot = snapshot.trackers[n - 1];
         if (slot.sequence != 0 && slot.sequence != trackerTextSequence[n - 1]) {
@@ -587,6 +762,7 @@ ViewServer::~ViewServer() { stop(); }
 bool ViewServer::start(std::string& problem) { return impl->start(problem); }
 void ViewServer::stop() { impl->stop(); }
 uint16_t ViewServer::port() const { return impl->boundPort.load(); }
+const std::string& ViewServer::machineName() const { return impl->machineName; }
 size_t ViewServer::openConnections() const { return impl->connections.load(); }
 size_t ViewServer::openEventStreams() const { return impl->eventStreams.load(); }
 

@@ -3,6 +3,7 @@
 //
 // Safe by default: it listens on the address of the settings (127.0.0.1 unless the user
 // names another), answers GET and HEAD only, serves only the files loaded into ViewFiles,
+// answers only to the names of the machine that it was bound to (against DNS rebinding),
 // limits the request header, the connections and the event streams, and drops a request
 // that is not complete in time and a stream whose viewer stops reading.
 #pragma once
@@ -19,7 +20,7 @@
 class ViewServer {
 public:
     struct Limits {
-        size_t maxConnections = 32;         // beyond: closed at once
+        size_t maxConnections = 32;         // beyond: the longest idle one closes, or 503
         size_t maxEventStreams = 8;         // beyond: 503
         size_t headerLimit = 8 * 1024;      // request line and header fields, bytes: beyond 431
         uint32_t requestTimeoutMs = 10000;  // for a whole request to arrive
@@ -42,6 +43,8 @@ public:
     void stop();
 
     uint16_t port() const;  // the port it listens on (the chosen one for port 0)
+    // The machine's own name when the view faces the network and answers to it; else empty.
+    const std::string& machineName() const;
     size_t openConnections() const;
     size_t openEventStreams() const;
 

@@ -87,6 +87,24 @@ bool parseViewRoom(const std::string& text, ViewSettings& settings) {
     return true;
 }
 
+bool parseViewUp(const std::string& text, ViewSettings& settings) {
+    std::string axis = text;
+    if (axis.size() == 1) axis = "+" + axis;
+    if (axis.size() != 2 || (axis[0] != '+' && axis[0] != '-')) return false;
+    const char name =
+        axis[1] >= 'A' && axis[1] <= 'Z' ? static_cast<char>(axis[1] - 'A' + 'a') : axis[1];
+    if (name != 'x' && name != 'y' && name != 'z') return false;
+    settings.up = std::string(1, axis[0]) + name;
+    settings.upGiven = true;
+    return true;
+}
+
+bool parseViewHost(const std::string& text, ViewSettings& settings) {
+    if (!plausibleAddress(text, false)) return false;
+    settings.hosts.push_back(text);
+    return true;
+}
+
 bool isLoopbackAddress(const std::string& address) {
     return address == "localhost" || address == "::1" || address.compare(0, 4, "127.") == 0;
 }
