@@ -233,6 +233,49 @@ TEST(RecordingSession, AStalledDiskAtTheCloseCostsAtMostTheWaitAndTheLossIsCount
     EXPECT_EQ(hang.use_count(), 1) << "the writer left behind did not end";
 }
 
+// A disk that fills up: the header and the first frames go in, then every write fails.
+class FillingSink : public recorder::RecordingSink {
+public:
+    FillingSink(std::vector<unsigned char>& bytes, int room) : bytes(bytes), room(room) {}
+    bool write(const unsigned char* data, std::size_t size) override {
+        if (room-- <= 0) return false;
+        bytes.insert(bytes.end(), data, data + size);
+        return true;
+    }
+
+private:
+    std::vector<unsigned char>& bytes;
+    int room;
+};
+
+TEST(RecordingSession, AFullDiskCountsWhatIsLostAndLeavesWhatASalvageReads) {
+    std::vector<unsigned char> bytes;
+    SessionSettings settings;
+    settings.frameBytes = 1;  // a frame a writer round
+    std::string error;
+    auto session =
+        RecordingSession::start(settings, std::make_unique<FillingSink>(bytes, 3), error);
+    ASSERT_TRUE(session) << error;
+    for (int i = 0; i < 30; ++i) {
+        recordBlock(*session, 1, static_cast<unsigned char>(i));
+        std::this_thread::sleep_for(std::chrono::milliseconds(2));
+    }
+    const recorder::SessionSummary summary = session->finish();
+    EXPECT_TRUE(summary.writeFailed);
+    EXPECT_GT(summary.entries, 0u);
+    EXPECT_GT(summary.overLimit, 0u);
+    EXPECT_EQ(summary.entries + summary.overLimit + summary.dropped, 30u);
+    EXPECT_EQ(summary.bytes, bytes.size()) << "the bytes counted are those written";
+    // The file has no end entry; a salvage reads every call that was written.
+    recording::Recording read;
+    recording::ReadProblem problem;
+    EXPECT_FALSE(recording::parseRecording(bytes.data(), bytes.size(), read, problem));
+    recording::ReadOptions salvage;
+    salvage.salvage = true;
+    ASSERT_TRUE(recording::parseRecording(bytes.data(), bytes.size(), read, problem, salvage));
+    EXPECT_EQ(read.entries.size(), summary.entries);
+}
+
 TEST(RecordingSession, GoesOnInNumberedPartsAtTheSizeLimitAndAfterThePartsTime) {
     struct Case {
         const char* name;
