@@ -162,6 +162,11 @@ void onInterrupt(void (*handler)());
 // handler.
 void writeStandardError(const char* text);
 
+// Reads up to size bytes of standard input as they come, past the C runtime's streams (whose
+// locks a flush of every stream would wait for while a read is blocked): the bytes read, 0
+// at its end or when it cannot be read.
+size_t readStandardInput(char* buffer, size_t size);
+
 // A new stream on the process's standard output as it is now (null on failure), for
 // output that must stay there after pointStandardOutputAtError.
 std::FILE* duplicateStandardOutput();

@@ -13,6 +13,7 @@
 
 #include "trackhost/HostRun.h"
 #include "trackhost/RecordFormats.h"
+#include "trackhost/SurveyRun.h"
 
 namespace {
 
@@ -112,6 +113,7 @@ constexpr const char* kSource = "Where the data comes from";
 constexpr const char* kRun = "What to run";
 constexpr const char* kShow = "What to show";
 constexpr const char* kView = "Live view";
+constexpr const char* kSurvey = "Room survey";
 constexpr const char* kSetUp = "Host set-up";
 
 std::string formatHelp() {
@@ -159,6 +161,14 @@ private:
                        const char* help, std::string refusal, std::function<void()> given,
                        ValueReader read, std::function<bool(const std::string&)> readsAsValue);
 
+    // read, noting that an option of the survey's other than --survey was given.
+    ValueReader surveyValue(const char* name, ValueReader read) {
+        return [this, name, read](const std::string& text, std::string& why) {
+            surveyDetail = name;
+            return read(text, why);
+        };
+    }
+
     // Takes the value of an optional-value option that stands right after it, and keeps the
     // other words as the configuration file (decided once all words are known).
     void settleWords();
@@ -185,6 +195,7 @@ private:
     std::vector<std::string> words;                 // the words that are no option or value
     std::map<std::string, ValueHandling> handling;  // by the option's name as CLI11 gives it
     std::vector<OpenValue> openValues;
+    const char* surveyDetail = nullptr;  // an option of the survey's other than --survey
 };
 
 Declaration::Declaration(CommandLine& commandLine) : result(commandLine), o(commandLine.options) {
@@ -312,6 +323,61 @@ Declaration::Declaration(CommandLine& commandLine) : result(commandLine), o(comm
           "addresses, against DNS rebinding); may be given more than once",
           "--view-host needs a host name, such as tracking-pc.lab.",
           [this](const std::string& text, std::string&) { return parseViewHost(text, o.view); });
+
+    value("--survey", "POINTS", kSurvey,
+          "survey the room instead of running data cycles: take each point of the points file "
+          "where the sensor is held (Enter, or the wand's button 1), then print the "
+          "transmitter lines and the calibration line that align and correct the device, and "
+          "write the correction file (docs/survey.md)",
+          "--survey needs the path of the points file.", path(o.survey.pointsPath));
+    value("--survey-station", "N", kSurvey,
+          "the station whose sensor is carried to the points (default 1)",
+          "--survey-station needs a station, 1 to 8.",
+          [this](const std::string& text, std::string&) {
+              uint64_t station = 0;
+              if (readCount(text, station) != CountRead::good || station < 1 || station > 8) {
+                  return false;
+              }
+              o.survey.station = static_cast<uint32_t>(station);
+              surveyDetail = "--survey-station";
+              return true;
+          });
+    value("--survey-report", "FILE", kSurvey,
+          "keep the survey as JSON: the points, every sample, the fits and their figures",
+          "--survey-report needs the path of a file for the report.",
+          surveyValue("--survey-report", path(o.survey.reportPath)));
+    value("--survey-correction", "FILE", kSurvey,
+          "where the correction file goes (default: beside the points file, its name with "
+          "-correction.txt)",
+          "--survey-correction needs the path of a file for the correction.",
+          surveyValue("--survey-correction", path(o.survey.correctionPath)));
+    value("--survey-samples", "N", kSurvey,
+          "the data cycles a point's take averages (default 100, about a second)",
+          "--survey-samples needs a number of cycles from 2 to 100000.",
+          [this](const std::string& text, std::string&) {
+              uint64_t samples = 0;
+              if (readCount(text, samples) != CountRead::good || samples < 2 || samples > 100000) {
+                  return false;
+              }
+              o.survey.samplesPerTake = static_cast<uint32_t>(samples);
+              surveyDetail = "--survey-samples";
+              return true;
+          });
+    value("--survey-still", "IN", kSurvey,
+          "how far, in inches, a take's samples may lie from their mean before the take is "
+          "refused as moved (default 0.25)",
+          "--survey-still needs a distance in inches above 0, such as 0.25.",
+          surveyValue("--survey-still", seconds(o.survey.stillInches, false)));
+    value("--survey-fit", "auto|poly2|poly3|poly4|grid", kSurvey,
+          "the correction fit to write: a polynomial of order 2, 3 or 4, or the local grid; "
+          "auto (default) the simplest whose leave-one-out RMS is within a tenth of the lowest",
+          "--survey-fit needs one of auto, poly2, poly3, poly4 or grid.",
+          [this](const std::string& text, std::string&) {
+              if (!isFitName(text)) return false;
+              o.survey.fit = text;
+              surveyDetail = "--survey-fit";
+              return true;
+          });
 
     value("--existing-records", "T,C", kSetUp,
           "the host's storages already hold T tracker and C controller records of other "
@@ -498,6 +564,18 @@ void Declaration::checkCombinations() {
     }
     if (o.check && !o.outputPath.empty()) refuse("--check writes no records; leave out --output.");
     if (o.check && o.formatGiven) refuse("--check writes no records; leave out --format.");
+    if (surveyDetail != nullptr && !o.survey.enabled()) {
+        refuse(std::string(surveyDetail) + " belongs to a survey; give --survey POINTS as well.");
+    }
+    if (o.survey.enabled()) {
+        if (o.check) refuse("--survey and --check are two runs; give one of them.");
+        if (o.cycles > 0 || o.seconds > 0) {
+            refuse("--survey runs until its points are taken; leave out --cycles and --seconds.");
+        }
+        if (!o.outputPath.empty() || o.formatGiven) {
+            refuse("--survey shows no records; leave out --output and --format.");
+        }
+    }
 }
 
 }  // namespace

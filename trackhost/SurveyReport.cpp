@@ -119,6 +119,29 @@ std::string surveyReportJson(const SurveySettings& settings, const SurveySession
     return out.str();
 }
 
+std::string surveyViewEvent(const SurveySession& session, const SurveyDrawing& drawing) {
+    std::string out = "{\"kind\":\"survey\",\"arrowScale\":20,\"points\":[";
+    std::size_t taken = 0;
+    const std::vector<SurveyPointState>& states = session.states();
+    for (std::size_t i = 0; i < states.size(); ++i) {
+        const SurveyPointState& state = states[i];
+        out += (i > 0 ? ",{" : "{") + std::string("\"name\":") + quoted(state.point.name) +
+               ",\"surveyed\":" + vector3(state.point.hostFeet);
+        if (state.status == SurveyPointState::Status::taken) {
+            out += ",\"measured\":" + vector3(state.measurement().mean);
+            if (taken < drawing.alignedFeet.size()) {
+                out += ",\"aligned\":" + vector3(drawing.alignedFeet[taken]);
+            }
+            if (taken < drawing.correctedFeet.size()) {
+                out += ",\"corrected\":" + vector3(drawing.correctedFeet[taken]);
+            }
+            ++taken;
+        }
+        out += "}";
+    }
+    return out + "]}";
+}
+
 bool writeWholeFile(const std::string& path, const std::string& text, std::string& problem) {
     const std::string scratch = path + ".partial";
     {

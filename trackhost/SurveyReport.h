@@ -36,6 +36,21 @@ std::string surveyReportJson(const SurveySettings& settings, const SurveySession
                              const std::vector<SetAsideLine>& setAside,
                              const SurveyOutcome& outcome);
 
+// Where the view draws a survey's points (feet, host frame): each point's surveyed position,
+// and, once taken, where the device delivered it without the transmitter lines (its
+// measured position as it is), after the alignment and after alignment and correction
+// (both known only once fitted; empty otherwise, in the order of the taken points).
+struct SurveyDrawing {
+    std::vector<Eigen::Vector3d> alignedFeet;
+    std::vector<Eigen::Vector3d> correctedFeet;
+};
+
+// The view's "survey" event: {"kind":"survey","arrowScale":20,"points":[{"name":...,
+// "surveyed":[x,y,z],"measured":[...],"aligned":[...],"corrected":[...]}, ...]}, a point's
+// later positions left out until they are known. arrowScale is how many times their length
+// the view draws the errors after the fit, which are too short to see otherwise.
+std::string surveyViewEvent(const SurveySession& session, const SurveyDrawing& drawing);
+
 // Writes text to path as a whole: into a scratch file beside it, then put in its place, so
 // that path holds either its old content or all of the new. False with problem set.
 bool writeWholeFile(const std::string& path, const std::string& text, std::string& problem);

@@ -11,6 +11,7 @@
 #include "frame/ConData.h"
 #include "frame/TraData.h"
 #include "platform/OutputTap.h"
+#include "platform/Platform.h"
 #include "survey/CorrectionFile.h"
 #include "survey/CorrectionFit.h"
 #include "survey/PointsFile.h"
@@ -152,7 +153,9 @@ void SurveyRun::endSummary() {
     tap.reset();
 }
 
-int SurveyRun::run(CBase& device, HostSide& side, const std::function<bool()>& interrupted) {
+int SurveyRun::run(CBase& device, HostSide& side, const std::function<bool()>& interrupted,
+                   ViewBoard* viewBoard) {
+    board = viewBoard;
     const uint32_t station = options.survey.station;
     records = summary.recordsOf(station);
     if (records.tracker == 0) {
@@ -175,23 +178,37 @@ int SurveyRun::run(CBase& device, HostSide& side, const std::function<bool()>& i
          " cycles, the sensor held still within " + inches(session->limits().stillBoundFeet) +
          "); type s and Enter to skip it, r and Enter to take the point before again, q and "
          "Enter to end the survey.");
+    keys = std::make_unique<KeyboardLines>();
     const int status = cycles(device, side, interrupted);
     if (status != exitSuccess) return status;
-    return results(interrupted());
+    const int ending = results(interrupted());
+    if (board && !interrupted()) {
+        // The view shows the points and their errors for as long as the user looks.
+        info(
+            "survey: the view shows the points and their errors; press Enter or Ctrl+C to "
+            "end.");
+        std::string line;
+        while (!interrupted() && !keys->next(line)) platform::sleepMilliseconds(100);
+    }
+    return ending;
 }
 
 int SurveyRun::cycles(CBase& device, HostSide& side, const std::function<bool()>& interrupted) {
-    KeyboardLines keys;
     bool delivered = false;     // the station's tracker record has come at least once
     bool buttonWasDown = true;  // a button held down at the start takes nothing
+    if (board) board->startCycles(platform::monotonicMicroseconds());
     showNext();
+    draw();
+    uint64_t cycle = 0;
     while (!session->done() && !ended) {
         const int32_t result = device.recvData(side.changeMasks(), 0);
+        ++cycle;
         if (result != 1) {
             error("recvData failed during the survey (it returned " + std::to_string(result) +
                   ").");
             return exitDeviceFailed;
         }
+        if (board) publish(side, cycle);
         if (isRecordMarked(side.trackerMask(), records.tracker)) delivered = true;
         bool pressed = false;
         ConData wand;
@@ -207,18 +224,38 @@ int SurveyRun::cycles(CBase& device, HostSide& side, const std::function<bool()>
             const SurveySession::Step step =
                 session->addSample(Eigen::Vector3d(pose.getX(), pose.getY(), pose.getZ()));
             if (step != SurveySession::Step::collecting) showTake(step);
+            if (step == SurveySession::Step::taken) draw();
             if (step == SurveySession::Step::gaveUp) return exitSuccess;
         } else {
             std::string line;
             if (pressed) {
                 command("", delivered);
-            } else if (keys.next(line)) {
+            } else if (keys->next(line)) {
                 command(line, delivered);
             }
         }
         if (interrupted()) break;
     }
     return exitSuccess;
+}
+
+void SurveyRun::publish(HostSide& side, uint64_t cycle) {
+    const uint64_t now = platform::monotonicMicroseconds();
+    for (uint32_t n = 1; n <= kMaxStorageRecords; ++n) {
+        TraData tracker;
+        if (isRecordMarked(side.trackerMask(), n) && side.trackers.read(n, tracker)) {
+            board->publishTracker(cycle, n, tracker, now);
+        }
+        ConData controller;
+        if (isRecordMarked(side.controllerMask(), n) && side.controllers.read(n, controller)) {
+            board->publishController(cycle, n, controller, now);
+        }
+    }
+    board->endCycle(now);
+}
+
+void SurveyRun::draw() {
+    if (board) board->setSurvey(surveyViewEvent(*session, drawing));
 }
 
 void SurveyRun::command(const std::string& line, bool delivered) {
@@ -240,6 +277,7 @@ void SurveyRun::command(const std::string& line, bool delivered) {
         session->skip();
         info("survey: " + name + " skipped.");
         showNext();
+        draw();
     } else if (word == "r") {
         if (!session->redo()) {
             warning("survey: there is no point before this one to take again.");
@@ -247,6 +285,7 @@ void SurveyRun::command(const std::string& line, bool delivered) {
         }
         info("survey: " + session->current().point.name + " is to be taken again.");
         showNext();
+        draw();
     } else if (word == "q") {
         info("survey: ended by the user.");
         ended = true;
@@ -345,6 +384,10 @@ void SurveyRun::fit(const std::vector<Eigen::Vector3d>& measured,
     outcome.figures.push_back(
         {"after alignment", survey::errorsAfterAlignment(measured, surveyed)});
     const NamedFigures* corrected = correct(measured, surveyed, outcome);
+    for (const Eigen::Vector3d& position : measured) {
+        drawing.alignedFeet.push_back(alignment.toHost(position));
+    }
+    draw();
 
     info(
         "survey: paste these lines into the configuration, in place of its transmitter and "
@@ -451,6 +494,9 @@ const NamedFigures* SurveyRun::correct(const std::vector<Eigen::Vector3d>& measu
 
     const survey::AlignedCorrection correction =
         survey::fitAlignedCorrection(measured, surveyed, rigid, bestOptions);
+    for (const Eigen::Vector3d& position : measured) {
+        drawing.correctedFeet.push_back(correction.toHost(position));
+    }
     const std::string path = correctionPath();
     const NamedFigures& chosen = outcome.figures[best];
     const std::vector<std::string> comments = {

@@ -15,10 +15,12 @@
 #include "survey/CorrectionFit.h"
 #include "trackhost/HostOptions.h"
 #include "trackhost/HostSide.h"
+#include "trackhost/KeyboardLines.h"
 #include "trackhost/StationRecords.h"
 #include "trackhost/SurveyConfig.h"
 #include "trackhost/SurveyReport.h"
 #include "trackhost/SurveySession.h"
+#include "trackhost/view/ViewBoard.h"
 
 class SummaryTap;
 
@@ -44,8 +46,10 @@ public:
     void endSummary();
 
     // After start: the survey's data cycles and its results. interrupted tells whether
-    // Ctrl+C (or another ending signal) came.
-    int run(CBase& device, HostSide& side, const std::function<bool()>& interrupted);
+    // Ctrl+C (or another ending signal) came; board, when not null, is the live view's,
+    // which gets the records and the survey's points.
+    int run(CBase& device, HostSide& side, const std::function<bool()>& interrupted,
+            ViewBoard* board);
 
 private:
     int cycles(CBase& device, HostSide& side, const std::function<bool()>& interrupted);
@@ -53,6 +57,10 @@ private:
     // delivered tells whether the station's record has come yet.
     void command(const std::string& line, bool delivered);
     void showNext() const;
+    // The cycle's changed records onto the view's board.
+    void publish(HostSide& side, uint64_t cycle);
+    // The survey's points onto the view's board, as far as they are known.
+    void draw();
     void showTake(SurveySession::Step step) const;
     int results(bool interrupted);
     void fit(const std::vector<Eigen::Vector3d>& measured,
@@ -78,4 +86,7 @@ private:
     std::unique_ptr<SummaryTap> tap;
     StationRecords records;
     bool ended = false;  // the user ended the survey (q)
+    ViewBoard* board = nullptr;
+    std::unique_ptr<KeyboardLines> keys;
+    SurveyDrawing drawing;
 };

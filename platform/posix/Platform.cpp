@@ -371,6 +371,14 @@ void onInterrupt(void (*handler)()) {
     sigaction(SIGPIPE, &ignore, nullptr);
 }
 
+size_t readStandardInput(char* buffer, size_t size) {
+    while (true) {
+        const ssize_t got = read(STDIN_FILENO, buffer, size);
+        if (got >= 0) return static_cast<size_t>(got);
+        if (errno != EINTR) return 0;
+    }
+}
+
 void writeStandardError(const char* text) {
     size_t left = std::strlen(text);
     while (left > 0) {

@@ -291,6 +291,15 @@ void onInterrupt(void (*handler)()) {
     (void)registered;
 }
 
+size_t readStandardInput(char* buffer, size_t size) {
+    const HANDLE input = GetStdHandle(STD_INPUT_HANDLE);
+    if (input == nullptr || input == INVALID_HANDLE_VALUE) return 0;
+    DWORD got = 0;
+    const DWORD asked = size > 0xFFFF ? 0xFFFF : static_cast<DWORD>(size);
+    if (!ReadFile(input, buffer, asked, &got, nullptr)) return 0;
+    return got;
+}
+
 void writeStandardError(const char* text) {
     const HANDLE error = GetStdHandle(STD_ERROR_HANDLE);
     if (error == nullptr || error == INVALID_HANDLE_VALUE) return;

@@ -214,6 +214,54 @@ TEST(CommandLine, ReadmeTableNamesEveryDeclaredOption) {
     EXPECT_EQ(readme, optionForms());
 }
 
+TEST(CommandLine, SurveyOptionsAndTheirRefusals) {
+    const CommandLine line =
+        parse({"--survey", "room.txt", "--survey-station=2", "--survey-report", "r.json",
+               "--survey-correction", "c.txt", "--survey-samples", "20", "--survey-still", "0.5",
+               "--survey-fit", "grid", "--sim", "room.cfg"});
+    ASSERT_EQ(line.error, "");
+    const SurveySettings& survey = line.options.survey;
+    EXPECT_EQ(survey.pointsPath, "room.txt");
+    EXPECT_EQ(survey.station, 2u);
+    EXPECT_EQ(survey.reportPath, "r.json");
+    EXPECT_EQ(survey.correctionPath, "c.txt");
+    EXPECT_EQ(survey.samplesPerTake, 20u);
+    EXPECT_DOUBLE_EQ(survey.stillInches, 0.5);
+    EXPECT_EQ(survey.fit, "grid");
+    EXPECT_EQ(line.options.configPath, "room.cfg");
+    const CommandLine defaults = parse({"--survey", "room.txt", "room.cfg"});
+    EXPECT_EQ(defaults.options.survey.station, 1u);
+    EXPECT_EQ(defaults.options.survey.samplesPerTake, 100u);
+    EXPECT_EQ(defaults.options.survey.fit, "auto");
+
+    struct Refused {
+        std::vector<const char*> words;
+        const char* error;
+    };
+    const Refused cases[] = {
+        {{"--survey-station", "9", "--survey", "p", "a.cfg"},
+         "--survey-station needs a station, 1 to 8."},
+        {{"--survey-samples", "1", "--survey", "p", "a.cfg"},
+         "--survey-samples needs a number of cycles from 2 to 100000."},
+        {{"--survey-still", "0", "--survey", "p", "a.cfg"},
+         "--survey-still needs a distance in inches above 0, such as 0.25."},
+        {{"--survey-fit", "poly5", "--survey", "p", "a.cfg"},
+         "--survey-fit needs one of auto, poly2, poly3, poly4 or grid."},
+        {{"--survey-report", "r.json", "a.cfg"},
+         "--survey-report belongs to a survey; give --survey POINTS as well."},
+        {{"--survey", "p", "--check", "a.cfg"},
+         "--survey and --check are two runs; give one of them."},
+        {{"--survey", "p", "--cycles", "3", "a.cfg"},
+         "--survey runs until its points are taken; leave out --cycles and --seconds."},
+        {{"--survey", "p", "--format", "csv", "a.cfg"},
+         "--survey shows no records; leave out --output and --format."},
+    };
+    for (const Refused& c : cases) {
+        SCOPED_TRACE(c.error);
+        EXPECT_EQ(parse(c.words).error, c.error);
+    }
+}
+
 TEST(CommandLine, FormatGivenOrLeftToTheTerminal) {
     const CommandLine left = parse({"a.cfg"});
     EXPECT_FALSE(left.options.formatGiven);

@@ -137,3 +137,18 @@ uint64_t ViewBoard::summary(std::vector<std::string>& out) const {
     out = summaryLines;
     return summaryVersion;
 }
+
+void ViewBoard::setSurvey(std::string event) {
+    {
+        std::lock_guard<std::mutex> guard(textLock);
+        surveyEvent = std::move(event);
+        ++surveyVersion;
+    }
+    ring();
+}
+
+uint64_t ViewBoard::survey(std::string& out) const {
+    std::lock_guard<std::mutex> guard(textLock);
+    out = surveyEvent;
+    return surveyVersion;
+}

@@ -74,6 +74,10 @@ public:
     // to the summary instead; a later summary replaces it.
     void addMessage(const std::string& line);
 
+    // The room survey's points as the view draws them: one "survey" event of the stream
+    // (ViewEvents.h), replaced by each later one.
+    void setSurvey(std::string event);
+
     // --- The server's side ------------------------------------------------------------
     void snapshot(Snapshot& out, uint64_t now) const;
     // Messages from number first on (numbered from 0 over the whole run; the board keeps
@@ -81,6 +85,8 @@ public:
     uint64_t messagesSince(uint64_t first, std::vector<std::string>& out) const;
     // The summary lines and how often the summary has changed.
     uint64_t summary(std::vector<std::string>& out) const;
+    // The survey's event and how often it has changed (0: there is none).
+    uint64_t survey(std::string& out) const;
 
 private:
     template <typename Record>
@@ -105,6 +111,8 @@ private:
     std::vector<std::string> summaryLines;
     uint64_t summaryVersion = 0;
     bool inSummary = false;
+    std::string surveyEvent;
+    uint64_t surveyVersion = 0;
 
     std::function<void()> wake;
     std::atomic<bool> wakePending{false};

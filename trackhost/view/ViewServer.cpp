@@ -153,6 +153,8 @@ public:
     uint64_t nextMessage = 0;
     std::string summaryText = summaryEvent({});
     uint64_t summaryVersion = 0;
+    std::string surveyText;  // the board's survey event, when there is one
+    uint64_t surveyVersion = 0;
     const std::string setupText;
     std::vector<std::string> scratchLines;
     std::vector<std::weak_ptr<EventStream>> streams;
@@ -238,6 +240,10 @@ private:
         if (summaryVersion != server.summaryVersion) {
             appendEvent(out, server.summaryText);
             summaryVersion = server.summaryVersion;
+        }
+        if (surveyVersion != server.surveyVersion) {
+            appendEvent(out, server.surveyText);
+            surveyVersion = server.surveyVersion;
         }
         for (uint32_t n = 1; n <= now.trackerCount; ++n) {
             if (now.trackers[n - 1].sequence > lastSequence) {
@@ -328,6 +334,7 @@ private:
     bool healthDue = true;
     uint64_t lastSequence = 0;
     uint64_t summaryVersion = 0;
+    uint64_t surveyVersion = 0;
     uint64_t nextMessage = 0;
     ViewBoard::RunState lastState = ViewBoard::RunState::starting;
     uint32_t lastTrackers = 0;
@@ -701,6 +708,7 @@ void ViewServer::Impl::broadcast(bool healthDue) {
         summaryText = summaryEvent(scratchLines);
         summaryVersion = version;
     }
+    surveyVersion = board.survey(surveyText);
 
     size_t kept = 0;
     for (const std::weak_ptr<EventStream>& weak : streams) {

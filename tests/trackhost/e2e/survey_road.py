@@ -282,9 +282,11 @@ def frame_errors(lines, scenario):
     values = [float(v) for v in lines[1].split()[1:10]]
     printed = [values[0:3], values[3:6], values[6:9]]
     rotation, simulated = unit_frame(scenario)
-    # trace(printed * rotation^T): the cosine of the angle between them, 1 + 2 cos.
-    trace = sum(printed[i][k] * rotation[i][k] for i in range(3) for k in range(3))
-    angle = math.degrees(math.acos(max(-1.0, min(1.0, (trace - 1) / 2))))
+    # Two rotations an angle a apart differ by 2 sqrt(2) sin(a / 2) in the Frobenius norm,
+    # which keeps its precision for small angles (the trace's arccosine does not).
+    difference = math.sqrt(sum((printed[i][k] - rotation[i][k]) ** 2
+                               for i in range(3) for k in range(3)))
+    angle = math.degrees(2 * math.asin(min(1.0, difference / (2 * math.sqrt(2)))))
     return angle, math.dist(offset, simulated) * 12.0
 
 

@@ -746,6 +746,69 @@ function startRun(setup) {
   setCamera(cameraName === "fit" ? "front" : cameraName);
 }
 
+// --- The room survey (trackhost --survey) ---------------------------------------------------
+
+// The survey's points in a group of their own: each surveyed point, where the device put it
+// before the alignment and the arrow of that error, and once fitted the arrows of the errors
+// after the alignment and after the correction, drawn arrowScale times their length.
+const SURVEY_COLOURS = { surveyed: 0xf0f0f0, measured: 0xff9a3c, aligned: 0xf2d64b,
+  corrected: 0x5ce08a };
+let surveyLegend = null;
+function surveyArrow(group, from, to, scale, colour) {
+  const error = new THREE.Vector3().subVectors(to, from).multiplyScalar(scale);
+  const length = error.length();
+  if (length < 1e-6) return;
+  const head = Math.min(0.3, length * 0.3);
+  group.add(new THREE.ArrowHelper(error.normalize(), from, length, colour, head, head * 0.6));
+}
+function drawSurvey(e) {
+  state.survey = e;
+  const surveyGroup = layer("survey");
+  while (surveyGroup.children.length > 0) surveyGroup.remove(surveyGroup.children[0]);
+  const at = (p) => new THREE.Vector3(p[0], p[1], p[2]);
+  const dot = (colour, size) => new THREE.Mesh(new THREE.SphereBufferGeometry(size, 12, 8),
+    new THREE.MeshBasicMaterial({ color: colour }));
+  let fitted = false;
+  for (const point of e.points) {
+    const surveyed = at(point.surveyed);
+    const marker = dot(SURVEY_COLOURS.surveyed, 0.07);
+    marker.position.copy(surveyed);
+    surveyGroup.add(marker);
+    if (point.measured) {
+      const measured = at(point.measured);
+      const seen = dot(SURVEY_COLOURS.measured, 0.05);
+      seen.position.copy(measured);
+      surveyGroup.add(seen);
+      surveyArrow(surveyGroup, surveyed, measured, 1, SURVEY_COLOURS.measured);
+    }
+    if (point.aligned) {
+      fitted = true;
+      surveyArrow(surveyGroup, surveyed, at(point.aligned), e.arrowScale, SURVEY_COLOURS.aligned);
+    }
+    if (point.corrected) {
+      surveyArrow(surveyGroup, surveyed, at(point.corrected), e.arrowScale,
+        SURVEY_COLOURS.corrected);
+    }
+  }
+  if (!surveyLegend) {
+    surveyLegend = document.createElement("div");
+    surveyLegend.id = "survey-legend";
+    surveyLegend.style.cssText = "position:absolute;left:12px;bottom:40px;padding:6px 10px;" +
+      "background:rgba(20,24,30,0.85);color:#dde;font:12px sans-serif;border-radius:4px;" +
+      "pointer-events:none;line-height:1.6";
+    document.body.appendChild(surveyLegend);
+  }
+  const swatch = (colour) => "<b style=\"color:#" + colour.toString(16).padStart(6, "0") +
+    "\">&#9632;</b> ";
+  const taken = e.points.filter((p) => p.measured).length;
+  surveyLegend.innerHTML = "Survey: " + taken + " of " + e.points.length + " points taken<br>" +
+    swatch(SURVEY_COLOURS.surveyed) + "surveyed point<br>" +
+    swatch(SURVEY_COLOURS.measured) + "measured before the fit, and its error<br>" +
+    (fitted ? swatch(SURVEY_COLOURS.aligned) + "error after alignment (x" + e.arrowScale + ")<br>" +
+      swatch(SURVEY_COLOURS.corrected) + "error after alignment and correction (x" +
+      e.arrowScale + ")" : "");
+}
+
 const handlers = {
   tracker: (e) => takeRecord(run.trackers, e),
   controller: (e) => takeRecord(run.controllers, e),
@@ -754,6 +817,7 @@ const handlers = {
   setup: (e) => { if (e.run !== run.id) startRun(e); },
   summary: (e) => takeSummary(e.lines),
   message: takeMessage,
+  survey: drawSurvey,
 };
 
 let retryDelay = RETRY_FIRST_MS;
@@ -832,6 +896,8 @@ document.getElementById("pause").addEventListener("click", (click) => {
 
 window.trackView = {
   state, figures, camera, scene, hostFrame, layer,
+  // The error arrows of the room survey's drawing (trackhost --survey), for the tests.
+  surveyArrows: () => layer("survey").children.filter((c) => c instanceof THREE.ArrowHelper).length,
   get run() { return run; },
   // Where a tracker's body is drawn, in the scene's axes (y up).
   trackerInScene(n) {
