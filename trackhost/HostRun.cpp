@@ -225,7 +225,9 @@ private:
     uint64_t recordsWritten = 0;
     std::string checkVerdict;     // what a check says when it finds nothing wrong
     bool storageRefused = false;  // a storage refused the device's records at init
-    const PluginLibrary* plugin = nullptr;
+    // The plug-in while runPlugin runs it (a check's second look creates devices of it too);
+    // unloaded as runPlugin returns, after the vendor libraries it selected.
+    std::unique_ptr<PluginLibrary> plugin;
     const VendorSelection* simulator = nullptr;  // the simulator, when the run uses it
     // ERROR lines of the device's init, kept for a check's second look.
     std::vector<std::string> initErrors;
@@ -290,6 +292,7 @@ int HostRun::run() {
     if (!options.check && !openRecords()) return exitUsage;
     if (options.view.enabled && !startView(config->content().deviceName)) return exitUsage;
     const int status = runPlugin(pluginPath, simPath, recorderPath);
+    plugin.reset();
     endView(status);
     return status;
 }
@@ -306,8 +309,7 @@ int HostRun::runPlugin(const std::string& pluginPath, const std::string& simPath
     side->controllers.reserve(options.controllersBefore);
 
     std::string problem;
-    const std::unique_ptr<PluginLibrary> loaded = PluginLibrary::load(pluginPath, problem);
-    plugin = loaded.get();
+    plugin = PluginLibrary::load(pluginPath, problem);
     if (!plugin) {
         error("the plug-in cannot be loaded: " + problem);
         failed("loading the plug-in");

@@ -39,7 +39,10 @@ class SimRoomTest : public SimTest {
 protected:
     void SetUp() override {
         SimTest::SetUp();
-        std::ofstream file(kPoints);
+        // One file a test: ctest runs the tests of this fixture at once in one folder.
+        pointsPath = std::string("sim-room-test-") +
+                     ::testing::UnitTest::GetInstance()->current_test_info()->name() + ".txt";
+        std::ofstream file(pointsPath);
         file << "# name x y z\n"
                 "a 1 2 4\n"
                 "b 1 2 3\n"
@@ -47,9 +50,9 @@ protected:
     }
     void TearDown() override {
         SimTest::TearDown();
-        std::remove(kPoints);
+        std::remove(pointsPath.c_str());
     }
-    static constexpr const char* kPoints = "sim-room-test-points.txt";
+    std::string pointsPath;
 };
 
 struct LineCase {
@@ -99,7 +102,7 @@ TEST_F(SimRoomTest, SurveyVisitsThePointsInTheUnitsFrameAndPressesEarlyInEachDwe
     // The unit turned 90 degrees about y and displaced by (1, 2, 3) ft: a unit position u
     // lies in the room at u * R + (1, 2, 3) with R's rows (0 0 -1), (0 1 0), (1 0 0).
     const int32_t handle =
-        openWith(std::string("unitframe 0 1 0 90 1 2 3\nsurvey 1 ") + kPoints + " 6 4\n");
+        openWith(std::string("unitframe 0 1 0 90 1 2 3\nsurvey 1 ") + pointsPath + " 6 4\n");
     ASSERT_GT(handle, 0);
     // a (1 2 4): room - offset = (0 0 1) = u * R, so u = (-1 0 0) ft; CAVE axes give the raw
     // (P0, P1, P2) = (-z, x, -y) / 3.28084. b (1 2 3) is the transmitter itself. c is
@@ -129,7 +132,7 @@ TEST_F(SimRoomTest, SurveyVisitsThePointsInTheUnitsFrameAndPressesEarlyInEachDwe
 }
 
 TEST_F(SimRoomTest, UnitAxesLeaveTheRoomAxesAsTheyAre) {
-    const int32_t handle = openWith(std::string("axes unit\nsurvey 1 ") + kPoints + " 4 0\n");
+    const int32_t handle = openWith(std::string("axes unit\nsurvey 1 ") + pointsPath + " 4 0\n");
     const Raw raw = rawOf(handle);
     EXPECT_NEAR(raw.metres[0], 1 / kFeetPerMetre, 1e-6);
     EXPECT_NEAR(raw.metres[1], 2 / kFeetPerMetre, 1e-6);
