@@ -40,8 +40,9 @@ struct SurveyScript {
 struct RoomScenario {
     bool caveAxes = true;  // room positions are in CAVE axes (the device's default)
     // room = unit * rotation + offset for row vectors in the host's axes, feet: the frame
-    // that the device's transmitterrotation and transmitteroffset lines would undo.
-    double rotation[3][3] = {{1, 0, 0}, {0, 1, 0}, {0, 0, 1}};
+    // that the device's transmitterrotation and transmitteroffset lines would undo. The
+    // rotation's element [r][k] is at 3r + k.
+    double rotation[9] = {1, 0, 0, 0, 1, 0, 0, 0, 1};
     double offset[3] = {};
     double distortionFeet = 0.0;   // displacement scale of the distortion at distortionReach
     double distortionReach = 1.0;  // feet from the transmitter
