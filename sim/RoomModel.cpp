@@ -61,7 +61,8 @@ void roomToUnitMetres(const RoomScenario& room, const double roomFeet[3], double
     double unit[3];
     for (int j = 0; j < 3; ++j) {
         unit[j] = 0.0;
-        for (int k = 0; k < 3; ++k) unit[j] += (roomFeet[k] - room.offset[k]) * room.rotation[j][k];
+        for (int k = 0; k < 3; ++k)
+            unit[j] += (roomFeet[k] - room.offset[k]) * room.rotation[3 * j + k];
     }
     if (room.caveAxes) {
         // The device's CAVE exchange (x, y, z) = f * (P1, -P2, -P0), undone.

@@ -107,7 +107,7 @@ void setRotation(RoomScenario& room, const double axis[3], double degrees) {
                                    {x * y * t - z * s, c + y * y * t, y * z * t + x * s},
                                    {x * z * t + y * s, y * z * t - x * s, c + z * z * t}};
     for (int r = 0; r < 3; ++r) {
-        for (int k = 0; k < 3; ++k) room.rotation[r][k] = rotation[r][k];
+        for (int k = 0; k < 3; ++k) room.rotation[3 * r + k] = rotation[r][k];
     }
 }
 

@@ -2,6 +2,7 @@
 // and its injected faults, parsed from the one-option-per-line text of sim/README.md.
 #pragma once
 
+#include <array>
 #include <cstddef>
 #include <cstdint>
 #include <memory>
@@ -39,8 +40,9 @@ struct SurveyScript {
 struct RoomScenario {
     bool caveAxes = true;  // room positions are in CAVE axes (the device's default)
     // room = unit * rotation + offset for row vectors in the host's axes, feet: the frame
-    // that the device's transmitterrotation and transmitteroffset lines would undo.
-    double rotation[3][3] = {{1, 0, 0}, {0, 1, 0}, {0, 0, 1}};
+    // that the device's transmitterrotation and transmitteroffset lines would undo. The
+    // rotation's element [r][k] is at 3r + k.
+    double rotation[9] = {1, 0, 0, 0, 1, 0, 0, 0, 1};
     double offset[3] = {};
     double distortionFeet = 0.0;   // displacement scale of the distortion at distortionReach
     double distortionReach = 1.0;  // feet from the transmitter
@@ -76,7 +78,7 @@ struct Scenario {
     int32_t port = -1;         // the only port the unit answers on; -1 = any
     std::string journalPath;   // file the journal is appended to; empty = none
     double clockRate = 0.0;    // > 0: samples per second of wall time instead of per call
-    StationScenario stations[isd::kMaxStations];
+    std::array<StationScenario, isd::kMaxStations> stations;
     RoomScenario room;
 
     bool failOpen = false;

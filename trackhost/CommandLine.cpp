@@ -163,7 +163,7 @@ private:
 
     // read, noting that an option of the survey's other than --survey was given.
     ValueReader surveyValue(const char* name, ValueReader read) {
-        return [this, name, read](const std::string& text, std::string& why) {
+        return [this, name, read = std::move(read)](const std::string& text, std::string& why) {
             surveyDetail = name;
             return read(text, why);
         };

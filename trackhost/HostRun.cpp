@@ -620,8 +620,9 @@ int HostRun::runSteps(CBase& device) {
     info("the host's storages hold " + std::to_string(trackerCount) + " tracker and " +
          std::to_string(controllerCount) + " controller records.");
     if (survey) {
-        return stopAfter(device, survey->run(device, *side, [] { return interrupted.load(); },
-                                                 view ? &view->board() : nullptr));
+        return stopAfter(device, survey->run(
+                                     device, *side, [] { return interrupted.load(); },
+                                     view ? &view->board() : nullptr));
     }
     int status = cycle(device, options.check ? kCheckCycles : options.cycles);
     if (view) view->board().stopCycles(platform::monotonicMicroseconds());
