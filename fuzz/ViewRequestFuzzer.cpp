@@ -45,9 +45,12 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     const std::string method(request.method_string());
     const std::string target(request.target());
     const std::string host(request[http::field::host]);
-    for (const bool local : {true, false}) {
-        const Route route =
-            routeRequest(method, target, host, RoutePolicy{local, ViewSettings::defaultPort});
+    // A view on loopback, and one on every address with a name of --view-host.
+    static const RoutePolicy policies[] = {
+        viewHostPolicy("127.0.0.1", ViewSettings::defaultPort, {}),
+        viewHostPolicy("0.0.0.0", ViewSettings::defaultPort, {"tracker-room"})};
+    for (const RoutePolicy& policy : policies) {
+        const Route route = routeRequest(method, target, host, policy);
         if (method != "GET" && method != "HEAD" && route.kind != RouteKind::methodNotAllowed) {
             fail("a method that changes things was routed", method);
         }
