@@ -2,6 +2,7 @@
 // and its injected faults, parsed from the one-option-per-line text of sim/README.md.
 #pragma once
 
+#include <array>
 #include <cstddef>
 #include <cstdint>
 #include <memory>
@@ -77,7 +78,9 @@ struct Scenario {
     int32_t port = -1;         // the only port the unit answers on; -1 = any
     std::string journalPath;   // file the journal is appended to; empty = none
     double clockRate = 0.0;    // > 0: samples per second of wall time instead of per call
-    StationScenario stations[isd::kMaxStations];
+    // A std::array: a station carries a survey's strings, and the copy of a plain array of
+    // such members is a loop the compiler writes with reserved names.
+    std::array<StationScenario, isd::kMaxStations> stations;
     RoomScenario room;
 
     bool failOpen = false;
