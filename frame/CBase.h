@@ -1,6 +1,7 @@
 // The device interface that the host calls: seven virtual operations in a fixed slot
-// order. There is deliberately no virtual destructor, so that slot 0 is init for hosts
-// built with other compilers; deleteDev destroys the concrete device.
+// order, numbered from 1 below. There is deliberately no virtual destructor, so that init
+// is the first slot for hosts built with other compilers; deleteDev destroys the concrete
+// device.
 #pragma once
 
 #include <cstdint>

@@ -9,8 +9,8 @@
 namespace {
 
 // The single-precision constants nearest to 0.00001 and 0.001 (0x3727C5AC, 0x3A83126F).
-constexpr float kPoseUnit = 0.00001f;
-constexpr float kValuatorUnit = 0.001f;
+constexpr float kPoseUnit = static_cast<float>(1.0 / countsPerUnit(kPoseDecimals));
+constexpr float kValuatorUnit = static_cast<float>(1.0 / countsPerUnit(kValuatorDecimals));
 
 uint32_t encodeScaled(float value, double scale) {
     // A float times 100000 or 1000 is exact in double, and truncation toward zero keeps
@@ -32,9 +32,11 @@ float decodeScaled(uint32_t word, float unit) {
 
 }  // namespace
 
-uint32_t encodePose(float value) { return encodeScaled(value, 100000.0); }
+uint32_t encodePose(float value) { return encodeScaled(value, countsPerUnit(kPoseDecimals)); }
 
-uint32_t encodeValuator(float value) { return encodeScaled(value, 1000.0); }
+uint32_t encodeValuator(float value) {
+    return encodeScaled(value, countsPerUnit(kValuatorDecimals));
+}
 
 float decodePose(uint32_t word) { return decodeScaled(word, kPoseUnit); }
 

@@ -7,7 +7,7 @@
 #include "frame/RecordClock.h"
 
 struct TraData {
-    TraData();  // a new record: every word from id to roll is 0; clock is not set
+    TraData();  // a new record: every word from id to roll is 0, the clock cleared until filled
 
     float getX() const;
     float getY() const;

@@ -78,8 +78,6 @@ struct Scenario {
     int32_t port = -1;         // the only port the unit answers on; -1 = any
     std::string journalPath;   // file the journal is appended to; empty = none
     double clockRate = 0.0;    // > 0: samples per second of wall time instead of per call
-    // A std::array: a station carries a survey's strings, and the copy of a plain array of
-    // such members is a loop the compiler writes with reserved names.
     std::array<StationScenario, isd::kMaxStations> stations;
     RoomScenario room;
 

@@ -7,6 +7,8 @@ CCalibH::CCalibH(const char* libraryName, const CMessageH* givenPrinter)
     if (givenPrinter == nullptr) {
         printer->setName("CCalibH");
     }
+    // The construction announces itself as "init", as hosts' logs have always shown it;
+    // init() below prints the same line again when the library is initialised.
     printer->debug("CCalibH: \"init\" called.");
 }
 

@@ -11,13 +11,6 @@
 
 namespace {
 
-// One number in printf notation; the formats used here need far less than the buffer.
-std::string number(const char* format, double value) {
-    char buffer[64];
-    std::snprintf(buffer, sizeof buffer, format, value);
-    return buffer;
-}
-
 uint32_t counted(uint32_t word) {
     // A count from the record, bounded by what the record can hold.
     return std::min<uint32_t>(static_cast<uint32_t>(fromNetworkWord(word)), 32u);
@@ -56,7 +49,14 @@ std::string joined(const std::vector<T>& values, const char* separator, Format f
     return text;
 }
 
-std::string valuatorText(float value) { return number("%.3f", value); }
+// A value with the decimals of its fixed point: every digit the record carries.
+std::string fixedText(float value, int decimals, int width = 0) {
+    char buffer[64];
+    std::snprintf(buffer, sizeof buffer, "%*.*f", width, decimals, static_cast<double>(value));
+    return buffer;
+}
+std::string poseText(float value) { return fixedText(value, kPoseDecimals); }
+std::string valuatorText(float value) { return fixedText(value, kValuatorDecimals); }
 std::string buttonText(uint32_t n) { return std::to_string(n); }
 
 // What write puts on a RecordWriter of format, without the line end.
@@ -129,19 +129,17 @@ void RecordWriter::writeTracker(uint64_t cycle, uint32_t record, const TraData& 
     case RecordLayout::separated:
         writeSeparated(out, format.separator,
                        {std::to_string(cycle), "tracker", std::to_string(record),
-                        timeStamp(data.seconds, data.microseconds), number("%.5f", data.getX()),
-                        number("%.5f", data.getY()), number("%.5f", data.getZ()),
-                        number("%.5f", data.getAzim()), number("%.5f", data.getElev()),
-                        number("%.5f", data.getRoll()), "", ""});
+                        timeStamp(data.seconds, data.microseconds), poseText(data.getX()),
+                        poseText(data.getY()), poseText(data.getZ()), poseText(data.getAzim()),
+                        poseText(data.getElev()), poseText(data.getRoll()), "", ""});
         break;
     case RecordLayout::json:
         out << "{\"cycle\":" << cycle << ",\"kind\":\"tracker\",\"record\":" << record
             << ",\"time\":" << timeStamp(data.seconds, data.microseconds)
-            << ",\"x\":" << number("%.5f", data.getX()) << ",\"y\":" << number("%.5f", data.getY())
-            << ",\"z\":" << number("%.5f", data.getZ())
-            << ",\"azim\":" << number("%.5f", data.getAzim())
-            << ",\"elev\":" << number("%.5f", data.getElev())
-            << ",\"roll\":" << number("%.5f", data.getRoll()) << "}\n";
+            << ",\"x\":" << poseText(data.getX()) << ",\"y\":" << poseText(data.getY())
+            << ",\"z\":" << poseText(data.getZ()) << ",\"azim\":" << poseText(data.getAzim())
+            << ",\"elev\":" << poseText(data.getElev()) << ",\"roll\":" << poseText(data.getRoll())
+            << "}\n";
         break;
     case RecordLayout::nothing:
         break;
@@ -159,7 +157,8 @@ void RecordWriter::writeController(uint64_t cycle, uint32_t record, const ConDat
                       label.c_str());
         out << start << "valuators"
             << (values.empty() ? std::string(" none")
-                               : joined(values, "", [](float v) { return number("%8.3f", v); }))
+                               : joined(values, "",
+                                        [](float v) { return fixedText(v, kValuatorDecimals, 8); }))
             << "   buttons "
             << (pressed.empty() ? std::string("none") : joined(pressed, " ", buttonText)) << '\n';
         break;

@@ -1,7 +1,11 @@
 // The vendor's twenty entry points as one list, in their order. The declarations, pointer
 // types, names and argument sizes (IsdApi.h), the loader's slots (VendorLibrary.h), the
 // plug-in's forwarders, the simulator's exports and methods and the tests' table of the
-// simulator's entry points are all made from it, so that no copy can drift.
+// simulator's entry points are all made from it, so that no copy can drift. The one
+// exception is the recorder's exports (recorder/RecorderExports.cpp), written by hand and
+// held to this list by its static_assert of one call kind per entry point: each records
+// what its call read or wrote (records whose size the call decides, a text, the bits of a
+// float, counts it wrote back), which a row here does not describe.
 //
 // Each row is X(Name, method, forward, (parameters), (arguments)):
 //   Name        the entry point without its "ISD_" prefix;
