@@ -2,7 +2,7 @@
 // accepts run as a unit: opened through the simulator's own vendor entry points, its
 // tracker, hardware and station records read, samples taken and the unit closed. A
 // scenario that names a journal file is only parsed, so the run writes no files, and one
-// that names a recording to replay is only parsed too.
+// that names a recording to replay or a survey's points file is only parsed too.
 #include <cstdint>
 #include <cstdio>
 #include <cstdlib>
@@ -69,6 +69,11 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     // A replay line names a recording that the simulator then reads; the recording reader
     // has a fuzz target of its own, so such a scenario is only parsed here too.
     if (!scenario.replayPath.empty()) return 0;
+    // A survey line names a points file that the simulator reads only when it loads the
+    // scenario (the parse keeps the name): such a scenario is only parsed as well.
+    for (const isdsim::StationScenario& station : scenario.stations) {
+        if (!station.survey.pointsPath.empty()) return 0;
+    }
 
     simulator->reset();
     std::string simError;
