@@ -12,6 +12,8 @@ import fs from "node:fs";
 import os from "node:os";
 import path from "node:path";
 
+import { launchChromium } from "./chromium.mjs";
+
 let puppeteer;
 try {
   puppeteer = (await import("puppeteer-core")).default;
@@ -35,16 +37,6 @@ let failures = 0;
 function check(condition, what) {
   console.log(`${condition ? "ok  " : "FAIL"} ${what}`);
   if (!condition) failures++;
-}
-
-function findChromium() {
-  if (process.env.CHROMIUM) return process.env.CHROMIUM;
-  for (const dir of (process.env.PATH || "").split(path.delimiter)) {
-    for (const name of ["chromium", "chromium-browser"]) {
-      if (fs.existsSync(path.join(dir, name))) return path.join(dir, name);
-    }
-  }
-  throw new Error("Chromium is not found: install Debian's chromium or set CHROMIUM");
 }
 
 const room = path.join(options.cases, "survey");
@@ -71,11 +63,7 @@ async function waitFor(pattern, ms) {
 let browser;
 try {
   const [, url] = await waitFor(/view: open (http:\/\/127\.0\.0\.1:\d+\/) in a browser/, 60000);
-  const launchArgs = ["--use-gl=swiftshader", "--enable-unsafe-swiftshader", "--no-first-run"];
-  if (process.getuid?.() === 0) launchArgs.push("--no-sandbox");
-  browser = await puppeteer.launch({ executablePath: findChromium(), headless: true, args: launchArgs,
-    userDataDir: fs.mkdtempSync(path.join(os.tmpdir(), "trackhost-view-")),
-    defaultViewport: { width: 1400, height: 850 } });
+  browser = await launchChromium(puppeteer);
   const page = await browser.newPage();
   const problems = [];
   page.on("pageerror", (error) => problems.push("page error: " + error.message));

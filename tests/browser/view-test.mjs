@@ -16,6 +16,8 @@ import os from "node:os";
 import path from "node:path";
 import { fileURLToPath } from "node:url";
 
+import { launchChromium } from "./chromium.mjs";
+
 let puppeteer;
 try {
   puppeteer = (await import("puppeteer-core")).default;
@@ -50,17 +52,6 @@ function check(condition, what) {
 
 const sleep = (ms) => new Promise((resolve) => setTimeout(resolve, ms));
 
-function findChromium() {
-  if (process.env.CHROMIUM) return process.env.CHROMIUM;
-  for (const dir of (process.env.PATH || "").split(path.delimiter)) {
-    for (const name of ["chromium", "chromium-browser"]) {
-      const candidate = path.join(dir, name);
-      if (fs.existsSync(candidate)) return candidate;
-    }
-  }
-  throw new Error("Chromium is not found: install Debian's chromium or set CHROMIUM");
-}
-
 // Starts trackhost; resolves its output and exit status when it ends. With cpu, the
 // process runs under bash, whose "times" gives the CPU seconds of its children.
 function startTrackhost(args, { cpu = false } = {}) {
@@ -87,20 +78,6 @@ function startTrackhost(args, { cpu = false } = {}) {
     if (!waiter(run.output)) run.waiters.push(waiter);
   });
   return run;
-}
-
-async function launchBrowser() {
-  const args = ["--use-gl=swiftshader", "--enable-unsafe-swiftshader", "--disable-background-networking",
-    "--disable-component-update", "--disable-sync", "--disable-quic", "--no-first-run"];
-  // Chromium refuses to start as root with its sandbox; a user's run keeps the sandbox.
-  if (process.getuid?.() === 0) args.push("--no-sandbox");
-  return puppeteer.launch({
-    executablePath: findChromium(),
-    headless: true,
-    args,
-    userDataDir: fs.mkdtempSync(path.join(os.tmpdir(), "trackhost-view-")),
-    defaultViewport: { width: 1400, height: 850 },
-  });
 }
 
 async function openView(browser, url) {
@@ -243,7 +220,7 @@ async function viewChecks() {
     "--view-room", "10,8,10", "--format", "none", "--seconds", "60"]);
   const [, url] = await run.waitFor(VIEW_OPEN, 60000);
   check(true, `trackhost says where the view is: ${url}`);
-  const browser = await launchBrowser();
+  const browser = await launchChromium(puppeteer);
   try {
     const { page, problems } = await openView(browser, url);
     await page.waitForSelector('.record[data-kind="controller"][data-record="1"] .button', { timeout: 20000 });
@@ -455,7 +432,7 @@ const exampleCases = [
 ];
 
 async function exampleChecks() {
-  const browser = await launchBrowser();
+  const browser = await launchChromium(puppeteer);
   try {
     for (const c of exampleCases) {
       await part(`${c.name} with ${c.up} up`, async () => {
@@ -538,7 +515,7 @@ async function messageLines(page) {
 
 async function oneRunAtATime() {
   const port = await freePort();
-  const browser = await launchBrowser();
+  const browser = await launchChromium(puppeteer);
   try {
     const first = startTrackhost(["--plain", "--sim", ...scenario("view"), "--view", String(port),
       "--format", "none", "--seconds", "60"]);
@@ -597,7 +574,7 @@ async function oneRunAtATime() {
 
 async function fullView() {
   const run = startTrackhost(["--plain", "--sim", ...scenario("view"), "--view", "0", "--format", "none", "--seconds", "60"]);
-  const browser = await launchBrowser();
+  const browser = await launchChromium(puppeteer);
   const held = [];
   try {
     const [, url] = await run.waitFor(VIEW_OPEN, 60000);
@@ -621,7 +598,7 @@ async function failedInit() {
   const folder = fs.mkdtempSync(path.join(os.tmpdir(), "trackhost-view-typo-"));
   const config = path.join(folder, "typo.cfg");
   fs.writeFileSync(config, fs.readFileSync(path.join(here, "scenarios", "view.cfg"), "utf8").replace("port 1", "port 1\nverbos on"));
-  const browser = await launchBrowser();
+  const browser = await launchChromium(puppeteer);
   try {
     const page = await browser.newPage();
     const run = startTrackhost(["--plain", "--sim", hostPath(path.join(here, "scenarios", "view.txt")), hostPath(config),
@@ -649,7 +626,7 @@ async function failedInit() {
 // the rate of the last second falls to 0 while the run's average stays.
 async function stoppingAndRates() {
   const run = startTrackhost(["--plain", "--sim", ...scenario("view"), "--view", "0", "--format", "none", "--seconds", "4"]);
-  const browser = await launchBrowser();
+  const browser = await launchChromium(puppeteer);
   try {
     const [, url] = await run.waitFor(VIEW_OPEN, 60000);
     const { page } = await openView(browser, url);
@@ -731,7 +708,7 @@ async function figures() {
   const withView = startTrackhost(["--plain", "--sim", ...scenario("figures"), "--view", "0",
     "--format", "none", "--seconds", String(seconds)], { cpu: true });
   const [, url] = await withView.waitFor(VIEW_OPEN, 60000);
-  const browser = await launchBrowser();
+  const browser = await launchChromium(puppeteer);
   let measured;
   try {
     const { page, problems } = await openView(browser, url);
