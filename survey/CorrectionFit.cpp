@@ -292,20 +292,39 @@ AlignedCorrection fitAlignedCorrection(const std::vector<Eigen::Vector3d>& measu
     return result;
 }
 
+namespace {
+
+// The figures of the whole fit, delivering with the field or with its alignment alone.
+ErrorFigures errorsOfAlignedCorrection(const Points& measuredUnitFeet, const Points& hostFeet,
+                                       const RigidFitOptions& rigidOptions,
+                                       const CorrectionOptions& options, bool withField) {
+    return errorsOfFit(
+        measuredUnitFeet, hostFeet,
+        [&](const Points& unit, const Points& host, const Points& query) {
+            Points delivered;
+            const AlignedCorrection fit = fitAlignedCorrection(unit, host, rigidOptions, options);
+            if (!fit.good()) return delivered;
+            for (const Eigen::Vector3d& p : query) {
+                delivered.push_back(withField ? fit.toHost(p) : fit.alignment.toHost(p));
+            }
+            return delivered;
+        });
+}
+
+}  // namespace
+
 ErrorFigures errorsAfterCorrection(const std::vector<Eigen::Vector3d>& measuredUnitFeet,
                                    const std::vector<Eigen::Vector3d>& hostFeet,
                                    const RigidFitOptions& rigidOptions,
                                    const CorrectionOptions& options) {
-    return errorsOfFit(measuredUnitFeet, hostFeet,
-                       [&](const Points& unit, const Points& host, const Points& query) {
-                           Points delivered;
-                           const AlignedCorrection fit =
-                               fitAlignedCorrection(unit, host, rigidOptions, options);
-                           if (!fit.good()) return delivered;
-                           for (const Eigen::Vector3d& p : query)
-                               delivered.push_back(fit.toHost(p));
-                           return delivered;
-                       });
+    return errorsOfAlignedCorrection(measuredUnitFeet, hostFeet, rigidOptions, options, true);
+}
+
+ErrorFigures errorsAfterAlignmentOf(const std::vector<Eigen::Vector3d>& measuredUnitFeet,
+                                    const std::vector<Eigen::Vector3d>& hostFeet,
+                                    const RigidFitOptions& rigidOptions,
+                                    const CorrectionOptions& options) {
+    return errorsOfAlignedCorrection(measuredUnitFeet, hostFeet, rigidOptions, options, false);
 }
 
 }  // namespace survey

@@ -96,4 +96,13 @@ ErrorFigures errorsAfterCorrection(const std::vector<Eigen::Vector3d>& measuredU
                                    const RigidFitOptions& rigidOptions,
                                    const CorrectionOptions& options);
 
+// After the alignment of the whole fit alone (its transmitter lines without the field), the
+// leave-one-out figures refitting both without each point. With options.withAlignment the
+// alignment is the frame fitted together with the distortion, whose turn and shift it
+// leaves to the field. Empty when the fit of all points is refused.
+ErrorFigures errorsAfterAlignmentOf(const std::vector<Eigen::Vector3d>& measuredUnitFeet,
+                                    const std::vector<Eigen::Vector3d>& hostFeet,
+                                    const RigidFitOptions& rigidOptions,
+                                    const CorrectionOptions& options);
+
 }  // namespace survey

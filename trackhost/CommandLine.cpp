@@ -378,6 +378,22 @@ Declaration::Declaration(CommandLine& commandLine) : result(commandLine), o(comm
               surveyDetail = "--survey-fit";
               return true;
           });
+    value("--survey-frame", "rigid|joint", kSurvey,
+          "the frame the transmitter lines give: rigid (default) the best rigid fit of the "
+          "points, which the correction then follows; joint the frame fitted together with a "
+          "polynomial distortion that vanishes at the transmitter, the unit's own frame, which "
+          "needs that correction pasted with it",
+          "--survey-frame needs rigid or joint.", [this](const std::string& text, std::string&) {
+              if (text == "rigid") {
+                  o.survey.frame = SurveyFrame::rigid;
+              } else if (text == "joint") {
+                  o.survey.frame = SurveyFrame::joint;
+              } else {
+                  return false;
+              }
+              surveyDetail = "--survey-frame";
+              return true;
+          });
 
     value("--existing-records", "T,C", kSetUp,
           "the host's storages already hold T tracker and C controller records of other "
@@ -574,6 +590,12 @@ void Declaration::checkCombinations() {
         }
         if (!o.outputPath.empty() || o.formatGiven) {
             refuse("--survey shows no records; leave out --output and --format.");
+        }
+        if (o.survey.frame == SurveyFrame::joint && o.survey.fit == "grid") {
+            refuse(
+                "--survey-frame joint fits the frame together with a polynomial, and the grid "
+                "follows the rigid frame: give --survey-fit auto, poly2, poly3 or poly4 with it, "
+                "or leave out --survey-frame joint.");
         }
     }
 }

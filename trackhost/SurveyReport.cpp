@@ -102,7 +102,10 @@ std::string surveyReportJson(const SurveySettings& settings, const SurveySession
         << ",\"points\":" << list(session.states(), pointJson);
     if (outcome.fitted) {
         const survey::RigidFit& fit = outcome.alignment;
-        out << ",\"alignment\":{\"rotation\":[";
+        out << ",\"alignment\":{";
+        // Said only of the joint frame, so that a rigid survey's report stays as it was.
+        if (outcome.frame == SurveyFrame::joint) out << "\"frame\":\"joint\",";
+        out << "\"rotation\":[";
         for (int r = 0; r < 3; ++r) {
             out << (r > 0 ? "," : "") << vector3(fit.rotation.row(r).transpose());
         }

@@ -24,12 +24,13 @@ struct NamedFigures {
 struct SurveyOutcome {
     std::string ending;   // "complete", "ended by the user", "interrupted", "sensor never still"
     bool fitted = false;  // alignment holds a good fit
-    survey::RigidFit alignment;            // when fitted
-    std::vector<std::string> optionLines;  // the lines to paste into the configuration
-    std::vector<NamedFigures> figures;     // in the order printed
-    std::string correction;                // the correction written: its description; or empty
-    std::string correctionPath;            // where it was written
-    std::vector<std::string> problems;     // why a fit was not made or not written
+    survey::RigidFit alignment;              // when fitted
+    SurveyFrame frame = SurveyFrame::rigid;  // how alignment was fitted (--survey-frame)
+    std::vector<std::string> optionLines;    // the lines to paste into the configuration
+    std::vector<NamedFigures> figures;       // in the order printed
+    std::string correction;                  // the correction written: its description; or empty
+    std::string correctionPath;              // where it was written
+    std::vector<std::string> problems;       // why a fit was not made or not written
 };
 
 std::string surveyReportJson(const SurveySettings& settings, const SurveySession& session,

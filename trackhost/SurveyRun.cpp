@@ -71,12 +71,29 @@ std::string fitName(const survey::CorrectionOptions& fit) {
     return "poly" + std::to_string(fit.order);
 }
 
+std::string frameName(const survey::CorrectionOptions& fit) {
+    return fit.withAlignment ? "joint" : "rigid";
+}
+
 bool isFitName(const std::string& name) {
     if (name == "auto") return true;
     for (const survey::CorrectionOptions& candidate : survey::correctionCandidates()) {
         if (fitName(candidate) == name) return true;
     }
     return false;
+}
+
+std::vector<survey::CorrectionOptions> surveyCandidates(const SurveySettings& settings) {
+    const bool joint = settings.frame == SurveyFrame::joint;
+    std::vector<survey::CorrectionOptions> candidates;
+    for (survey::CorrectionOptions candidate : survey::correctionCandidates()) {
+        if (joint && candidate.kind != survey::CorrectionKind::Polynomial) continue;
+        candidate.withAlignment = joint;
+        if (settings.fit == "auto" || settings.fit == fitName(candidate)) {
+            candidates.push_back(candidate);
+        }
+    }
+    return candidates;
 }
 
 // The device's summary, read off standard output while init prints it.
@@ -368,22 +385,58 @@ int SurveyRun::results(bool interrupted) {
 
 void SurveyRun::fit(const std::vector<Eigen::Vector3d>& measured,
                     const std::vector<Eigen::Vector3d>& surveyed, SurveyOutcome& outcome) {
-    const survey::RigidFit alignment = survey::fitRigid(measured, surveyed);
-    if (!alignment.good) {
-        error("survey: no frame can be fitted: " + alignment.problem);
-        outcome.problems.push_back(alignment.problem);
+    const survey::RigidFit rigid = survey::fitRigid(measured, surveyed);
+    if (!rigid.good) {
+        error("survey: no frame can be fitted: " + rigid.problem);
+        outcome.problems.push_back(rigid.problem);
         return;
     }
-    for (const std::string& caution : alignment.warnings) warning("survey: " + caution);
-    outcome.fitted = true;
-    outcome.alignment = alignment;
-    const survey::TransmitterLines lines = survey::transmitterLines(alignment);
-    outcome.optionLines = {lines.offsetLine, lines.rotationLine};
+    for (const std::string& caution : rigid.warnings) warning("survey: " + caution);
+    const bool joint = options.survey.frame == SurveyFrame::joint;
     outcome.figures.push_back(
         {"before alignment", survey::errorsBeforeAlignment(measured, surveyed)});
-    outcome.figures.push_back(
-        {"after alignment", survey::errorsAfterAlignment(measured, surveyed)});
-    const NamedFigures* corrected = correct(measured, surveyed, outcome);
+    if (!joint) {
+        outcome.figures.push_back(
+            {"after alignment", survey::errorsAfterAlignment(measured, surveyed)});
+    }
+    ChosenCorrection chosen;
+    const bool correctable = chooseCorrection(measured, surveyed, outcome, chosen);
+    survey::RigidFit alignment = rigid;
+    if (joint) {
+        if (!correctable) {
+            // The simplest fit's reason says what the points lack; the lines above gave
+            // the others'.
+            error("survey: no frame can be fitted together with the distortion: " +
+                  chosen.simplestProblem +
+                  " Or leave out --survey-frame joint to fit the rigid frame alone.");
+            return;
+        }
+        // The transmitter lines alone are the frame fitted with the distortion.
+        alignment = chosen.fit.alignment;
+        const survey::RigidFitOptions rigidOptions;
+        outcome.figures.insert(
+            outcome.figures.begin() + 1,
+            {"after alignment fitted with the distortion",
+             survey::errorsAfterAlignmentOf(measured, surveyed, rigidOptions, chosen.options)});
+        ++chosen.figures;
+    }
+    const survey::TransmitterLines lines = survey::transmitterLines(alignment);
+    outcome.optionLines = {lines.offsetLine, lines.rotationLine};
+    const NamedFigures* corrected =
+        correctable ? writeCorrection(chosen, measured, outcome) : nullptr;
+    if (joint && corrected == nullptr) {
+        // Without its correction the frame fitted with the distortion is worse than the rigid
+        // one: nothing is offered to paste.
+        error(
+            "survey: the frame fitted together with the distortion belongs with its correction "
+            "file, which is not written, so no lines are printed; name a file that can be "
+            "written with --survey-correction.");
+        outcome.optionLines.clear();
+        return;
+    }
+    outcome.fitted = true;
+    outcome.alignment = alignment;
+    outcome.frame = options.survey.frame;
     for (const Eigen::Vector3d& position : measured) {
         drawing.alignedFeet.push_back(alignment.toHost(position));
     }
@@ -395,6 +448,10 @@ void SurveyRun::fit(const std::vector<Eigen::Vector3d>& measured,
     std::cout.flush();
     for (const std::string& line : outcome.optionLines) std::cout << line << '\n';
     std::cout.flush();
+    if (joint) {
+        std::cout << "frame: fitted together with the distortion (--survey-frame joint); "
+                     "aligned is its transmitter lines alone\n";
+    }
     printTable(outcome.figures[0], outcome.figures[1], corrected);
     for (const NamedFigures& named : outcome.figures) {
         const survey::ErrorFigures& f = named.figures;
@@ -439,25 +496,19 @@ void SurveyRun::printTable(const NamedFigures& before, const NamedFigures& align
     std::cout.flush();
 }
 
-const NamedFigures* SurveyRun::correct(const std::vector<Eigen::Vector3d>& measured,
-                                       const std::vector<Eigen::Vector3d>& surveyed,
-                                       SurveyOutcome& outcome) {
+bool SurveyRun::chooseCorrection(const std::vector<Eigen::Vector3d>& measured,
+                                 const std::vector<Eigen::Vector3d>& surveyed,
+                                 SurveyOutcome& outcome, ChosenCorrection& chosen) {
     // Every fit asked for is compared by its leave-one-out RMS: the error it makes at a
     // point it did not see, the honest guess of its error between the points.
     const survey::RigidFitOptions rigid;
-    std::vector<survey::CorrectionOptions> candidates;
-    for (const survey::CorrectionOptions& candidate : survey::correctionCandidates()) {
-        if (options.survey.fit == "auto" || options.survey.fit == fitName(candidate)) {
-            candidates.push_back(candidate);
-        }
-    }
     // The fits come simplest first; the simplest whose leave-one-out RMS is within a tenth
     // of the lowest is taken, since a more complex fit that is hardly better at the points
     // it did not see follows the noise more than the room.
     std::vector<std::size_t> fitted;  // indexes in outcome.figures
     std::vector<survey::CorrectionOptions> fittedOptions;
     double lowest = 0;
-    for (const survey::CorrectionOptions& candidate : candidates) {
+    for (const survey::CorrectionOptions& candidate : surveyCandidates(options.survey)) {
         survey::ErrorFigures figures =
             survey::errorsAfterCorrection(measured, surveyed, rigid, candidate);
         if (figures.errorFeet.empty() || !figures.leaveOneOutKnown) {
@@ -468,6 +519,7 @@ const NamedFigures* SurveyRun::correct(const std::vector<Eigen::Vector3d>& measu
                     : "it cannot be fitted without one of the points, so nothing tells its "
                       "error between them; add points";
             info("survey: no " + survey::describe(candidate) + ": " + problem);
+            if (chosen.simplestProblem.empty()) chosen.simplestProblem = problem;
             outcome.problems.push_back(survey::describe(candidate) + ": " + problem);
             continue;
         }
@@ -479,48 +531,54 @@ const NamedFigures* SurveyRun::correct(const std::vector<Eigen::Vector3d>& measu
         fittedOptions.push_back(candidate);
     }
     if (fitted.empty()) {
-        warning(
-            "survey: no correction field can be fitted from these points, so no "
-            "correction file is written; a grid of points (3 x 3 x 3 or more) through the "
-            "room can carry one.");
-        return nullptr;
+        if (options.survey.frame == SurveyFrame::rigid) {
+            warning(
+                "survey: no correction field can be fitted from these points, so no "
+                "correction file is written; a grid of points (3 x 3 x 3 or more) through the "
+                "room can carry one.");
+        }
+        return false;
     }
     std::size_t chosenFit = 0;
     while (outcome.figures[fitted[chosenFit]].figures.leaveOneOutRmsFeet > 1.1 * lowest) {
         ++chosenFit;
     }
-    const std::size_t best = fitted[chosenFit];
-    const survey::CorrectionOptions bestOptions = fittedOptions[chosenFit];
+    chosen.options = fittedOptions[chosenFit];
+    chosen.figures = fitted[chosenFit];
+    chosen.fit = survey::fitAlignedCorrection(measured, surveyed, rigid, chosen.options);
+    return true;
+}
 
-    const survey::AlignedCorrection correction =
-        survey::fitAlignedCorrection(measured, surveyed, rigid, bestOptions);
+const NamedFigures* SurveyRun::writeCorrection(const ChosenCorrection& chosen,
+                                               const std::vector<Eigen::Vector3d>& measured,
+                                               SurveyOutcome& outcome) {
     for (const Eigen::Vector3d& position : measured) {
-        drawing.correctedFeet.push_back(correction.toHost(position));
+        drawing.correctedFeet.push_back(chosen.fit.toHost(position));
     }
     const std::string path = correctionPath();
-    const NamedFigures& chosen = outcome.figures[best];
+    const NamedFigures& figures = outcome.figures[chosen.figures];
     const std::vector<std::string> comments = {
         "The correction of the room survey of " + options.survey.pointsPath + ", station " +
             std::to_string(options.survey.station) + ", " + std::to_string(measured.size()) +
             " points, by trackhost.",
-        "Fit: " + chosen.name + "; leave-one-out RMS " + inches(chosen.figures.leaveOneOutRmsFeet) +
-            ".",
+        "Fit: " + figures.name + "; leave-one-out RMS " +
+            inches(figures.figures.leaveOneOutRmsFeet) + ".",
         "It belongs with the transmitter lines that trackhost printed with it."};
     std::string problem;
-    if (!survey::writeCorrectionFile(path, correction.correction.field, comments, &problem)) {
+    if (!survey::writeCorrectionFile(path, chosen.fit.correction.field, comments, &problem)) {
         error("survey: the correction file cannot be written: " + problem);
         outcome.problems.push_back(problem);
         return nullptr;
     }
     std::error_code ignored;
     const std::string absolute = std::filesystem::absolute(path, ignored).string();
-    outcome.correction = chosen.name;
+    outcome.correction = figures.name;
     outcome.correctionPath = absolute;
     outcome.optionLines.push_back(std::string("calibration ") + TRACK_CORRECTION_LIBRARY_NAME +
                                   " \"" + absolute + "\"");
-    info("survey: the " + chosen.name + " is written to " + absolute +
+    info("survey: the " + figures.name + " is written to " + absolute +
          " (the simplest fit whose leave-one-out RMS is within a tenth of the lowest).");
-    return &outcome.figures[best];
+    return &figures;
 }
 
 std::string SurveyRun::correctionPath() const {

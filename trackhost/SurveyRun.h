@@ -24,10 +24,18 @@
 
 class SummaryTap;
 
-// The word of --survey-fit for a correction fit: poly2, poly3, poly4, grid.
+// The word of --survey-fit for a correction fit: poly2, poly3, poly4, grid. It names the
+// correction alone; the frame it is fitted with is frameName's.
 std::string fitName(const survey::CorrectionOptions& fit);
+// The word of --survey-frame for a correction fit: joint when it is fitted together with the
+// frame (CorrectionOptions::withAlignment), rigid when it follows the rigid fit.
+std::string frameName(const survey::CorrectionOptions& fit);
 // Whether --survey-fit takes the word: auto (the best by leave-one-out RMS) or a fit's word.
 bool isFitName(const std::string& name);
+// The correction fits a survey compares, simplest first: those whose fitName is settings.fit
+// (every one for auto) and whose frameName is settings.frame's. The grid follows the rigid
+// frame only, so a joint survey compares the polynomials.
+std::vector<survey::CorrectionOptions> surveyCandidates(const SurveySettings& settings);
 
 class SurveyRun {
 public:
@@ -65,11 +73,25 @@ private:
     int results(bool interrupted);
     void fit(const std::vector<Eigen::Vector3d>& measured,
              const std::vector<Eigen::Vector3d>& surveyed, SurveyOutcome& outcome);
-    // The correction fits compared and the best written with its calibration line; the
-    // figures of the one written, or null.
-    const NamedFigures* correct(const std::vector<Eigen::Vector3d>& measured,
-                                const std::vector<Eigen::Vector3d>& surveyed,
-                                SurveyOutcome& outcome);
+    // The correction fit chosen among those compared: its options, the index of its figures
+    // in SurveyOutcome::figures, and the fit of all points; and why the simplest fit that
+    // could not be made was refused.
+    struct ChosenCorrection {
+        survey::CorrectionOptions options;
+        std::size_t figures = 0;
+        survey::AlignedCorrection fit;
+        std::string simplestProblem;
+    };
+    // The correction fits compared (their figures added to outcome) and the best chosen;
+    // false when none can be fitted, the reasons in outcome.problems.
+    bool chooseCorrection(const std::vector<Eigen::Vector3d>& measured,
+                          const std::vector<Eigen::Vector3d>& surveyed, SurveyOutcome& outcome,
+                          ChosenCorrection& chosen);
+    // The chosen fit written with its calibration line; the figures of the one written, or
+    // null when it cannot be written.
+    const NamedFigures* writeCorrection(const ChosenCorrection& chosen,
+                                        const std::vector<Eigen::Vector3d>& measured,
+                                        SurveyOutcome& outcome);
     std::string correctionPath() const;
     void printTable(const NamedFigures& before, const NamedFigures& aligned,
                     const NamedFigures* corrected) const;

@@ -315,6 +315,41 @@ TEST(AlignmentWithDistortion, RecoversTheUnitsOwnFrameWhereTheAlignmentAloneTake
     EXPECT_EQ(survey::describe(options), "polynomial of order 2 fitted with the alignment");
 }
 
+TEST(AlignmentWithDistortion, FiguresOfTheFrameAloneAreThoseOfItsTransmitterLines) {
+    // The frame fitted with the distortion leaves the distortion's turn and shift to the
+    // field, so its transmitter lines alone miss the points by more than the rigid fit, which
+    // takes them up. The figures must be the frame's: not the field's, not the rigid fit's.
+    const SurveyRoom room;
+    const Points host = SurveyRoom::grid(3);
+    const Points measured = room.measureAll(host, 1000);
+    CorrectionOptions joint = polynomial(2);
+    joint.withAlignment = true;
+    const survey::AlignedCorrection fit = survey::fitAlignedCorrection(measured, host, {}, joint);
+    ASSERT_TRUE(fit.good()) << fit.alignment.problem << fit.correction.problem;
+    const survey::ErrorFigures alone = survey::errorsAfterAlignmentOf(measured, host, {}, joint);
+    ASSERT_EQ(alone.errorFeet.size(), host.size());
+    for (size_t i = 0; i < host.size(); ++i) {
+        EXPECT_LT((alone.errorFeet[i] - (fit.alignment.toHost(measured[i]) - host[i])).norm(),
+                  1e-12);
+    }
+    const survey::ErrorFigures rigid = survey::errorsAfterAlignment(measured, host);
+    EXPECT_GT(alone.rmsFeet, 1.2 * rigid.rmsFeet);
+    // The model holds the frame where it is, so leaving out a point hardly moves it.
+    ASSERT_TRUE(alone.leaveOneOutKnown);
+    EXPECT_NEAR(alone.leaveOneOutRmsFeet, alone.rmsFeet, 0.05 * alone.rmsFeet);
+
+    // Fitted after the rigid frame, the frame alone is the rigid fit, leave-one-out and all.
+    const survey::ErrorFigures after =
+        survey::errorsAfterAlignmentOf(measured, host, {}, polynomial(2));
+    EXPECT_NEAR(after.rmsFeet, rigid.rmsFeet, 1e-12);
+    ASSERT_TRUE(after.leaveOneOutKnown);
+    EXPECT_NEAR(after.leaveOneOutRmsFeet, rigid.leaveOneOutRmsFeet, 1e-12);
+
+    // A fit the points cannot carry has no figures.
+    joint.order = 4;
+    EXPECT_TRUE(survey::errorsAfterAlignmentOf(measured, host, {}, joint).errorFeet.empty());
+}
+
 TEST(AlignmentWithDistortion, IsExactOnExactPointsAndRefusesTermsThatATurnMimics) {
     const Eigen::Matrix3d rotation =
         Eigen::AngleAxisd(0.6, Vector3d(1, 2, -1).normalized()).toRotationMatrix();

@@ -218,7 +218,7 @@ TEST(CommandLine, SurveyOptionsAndTheirRefusals) {
     const CommandLine line =
         parse({"--survey", "room.txt", "--survey-station=2", "--survey-report", "r.json",
                "--survey-correction", "c.txt", "--survey-samples", "20", "--survey-still", "0.5",
-               "--survey-fit", "grid", "--sim", "room.cfg"});
+               "--survey-fit", "poly3", "--survey-frame", "joint", "--sim", "room.cfg"});
     ASSERT_EQ(line.error, "");
     const SurveySettings& survey = line.options.survey;
     EXPECT_EQ(survey.pointsPath, "room.txt");
@@ -227,12 +227,17 @@ TEST(CommandLine, SurveyOptionsAndTheirRefusals) {
     EXPECT_EQ(survey.correctionPath, "c.txt");
     EXPECT_EQ(survey.samplesPerTake, 20u);
     EXPECT_DOUBLE_EQ(survey.stillInches, 0.5);
-    EXPECT_EQ(survey.fit, "grid");
+    EXPECT_EQ(survey.fit, "poly3");
+    EXPECT_EQ(survey.frame, SurveyFrame::joint);
     EXPECT_EQ(line.options.configPath, "room.cfg");
     const CommandLine defaults = parse({"--survey", "room.txt", "room.cfg"});
     EXPECT_EQ(defaults.options.survey.station, 1u);
     EXPECT_EQ(defaults.options.survey.samplesPerTake, 100u);
     EXPECT_EQ(defaults.options.survey.fit, "auto");
+    EXPECT_EQ(defaults.options.survey.frame, SurveyFrame::rigid);
+    EXPECT_EQ(parse({"--survey", "p", "--survey-frame=rigid", "--survey-fit", "grid", "a.cfg"})
+                  .options.survey.frame,
+              SurveyFrame::rigid);
 
     struct Refused {
         std::vector<const char*> words;
@@ -247,6 +252,14 @@ TEST(CommandLine, SurveyOptionsAndTheirRefusals) {
          "--survey-still needs a distance in inches above 0, such as 0.25."},
         {{"--survey-fit", "poly5", "--survey", "p", "a.cfg"},
          "--survey-fit needs one of auto, poly2, poly3, poly4 or grid."},
+        {{"--survey-frame", "Joint", "--survey", "p", "a.cfg"},
+         "--survey-frame needs rigid or joint."},
+        {{"--survey-frame", "joint", "a.cfg"},
+         "--survey-frame belongs to a survey; give --survey POINTS as well."},
+        {{"--survey", "p", "--survey-frame", "joint", "--survey-fit", "grid", "a.cfg"},
+         "--survey-frame joint fits the frame together with a polynomial, and the grid follows "
+         "the rigid frame: give --survey-fit auto, poly2, poly3 or poly4 with it, or leave out "
+         "--survey-frame joint."},
         {{"--survey-report", "r.json", "a.cfg"},
          "--survey-report belongs to a survey; give --survey POINTS as well."},
         {{"--survey", "p", "--check", "a.cfg"},

@@ -14,8 +14,14 @@ error of at most twice the noise floor and at least ten times below the error af
 alignment alone, and the leave-one-out RMS trackhost printed within a factor of 2 of it. The
 report must hold every point with all its samples.
 
+With --frame joint it runs the road of --survey-frame joint instead: the printed transmitter
+lines must be the simulated unit's frame within 0.1 degree and 0.05 inch, and the test grid,
+through them and the correction written with them, must meet the same goals; a survey too
+small for that fit is refused.
+
 With --figures it prints the test grid's RMS and maximum error before alignment, after
-alignment and after each correction fit the survey offers (docs/survey.md).
+alignment and after each correction fit the survey offers, and those of the joint frame
+(docs/survey.md).
 """
 
 import argparse
@@ -64,7 +70,7 @@ class Road:
                 "--survey-station", str(SURVEY_STATION), "--survey-samples", "20",
                 "--survey-report", self.seen(report), "--survey-correction", self.seen(correction)]
 
-    def survey(self, fit=None, scenario="room.txt"):
+    def survey(self, fit=None, scenario="room.txt", frame=None):
         """Runs the survey; the option lines, the printed figures and the report."""
         report = os.path.join(self.args.work, "survey-report.json")
         correction = os.path.join(self.args.work, "room-correction.txt")
@@ -76,7 +82,9 @@ class Road:
                                           correction)
         if fit:
             arguments += ["--survey-fit", fit]
-        out = self.run(arguments, "survey" + ("-" + fit if fit else ""))
+        if frame:
+            arguments += ["--survey-frame", frame]
+        out = self.run(arguments, "-".join(["survey"] + [w for w in (fit, frame) if w]))
         lines = [line for line in out.splitlines()
                  if re.match(r"(transmitteroffset|transmitterrotationmatrix|calibration) ", line)]
         figures = {}
@@ -216,6 +224,90 @@ def refusals(road, failures):
                failures)
 
 
+def expect_goals(road, lines, figures, report, name, failures):
+    """The test grid through the printed lines meets the survey's goals; its figures."""
+    aligned, truth = road.test_grid(road.configuration(name + "-aligned", lines[:2]),
+                                    "test-grid-%s-aligned" % name)
+    corrected, _ = road.test_grid(road.configuration(name + "-corrected", lines),
+                                  "test-grid-%s-corrected" % name)
+    alone = errors_inches(aligned, truth)
+    both = errors_inches(corrected, truth)
+    for stage, (rms, worst) in (("after alignment", alone),
+                                ("after alignment and correction", both)):
+        print("test grid %s, %s: RMS %.3f in, max %.3f in" % (name, stage, rms, worst))
+    expect(both[0] <= 2 * NOISE_FLOOR_INCHES,
+           "%s: corrected RMS %.4f in is at most twice the noise floor %.4f in"
+           % (name, both[0], NOISE_FLOOR_INCHES), failures)
+    expect(both[0] * 10 <= alone[0],
+           "%s: corrected RMS %.4f in is at least 10 times below the aligned RMS %.4f in"
+           % (name, both[0], alone[0]), failures)
+    fit = report["correction"]["fit"]
+    leave_one_out = figures[fit][2]
+    expect(leave_one_out is not None and both[0] / 2 <= leave_one_out <= both[0] * 2,
+           "%s: the printed leave-one-out RMS %s in of the %s is within a factor of 2 of the "
+           "test grid's %.4f in" % (name, leave_one_out, fit, both[0]), failures)
+    return alone, both
+
+
+def test_joint(road):
+    """--survey-frame joint: the transmitter lines are the unit's own frame, and with the
+    correction written with them the test grid meets the default road's goals."""
+    failures = []
+    room = os.path.join(road.cases, "room.txt")
+    lines, figures, report, out = road.survey(frame="joint")
+    names = [line.split()[0] for line in lines]
+    expect(names == ["transmitteroffset", "transmitterrotationmatrix", "calibration"],
+           "the joint survey printed the two transmitter lines and the calibration line: %s"
+           % names, failures)
+    fit = report.get("correction", {}).get("fit")
+    expect(report["alignment"].get("frame") == "joint" and
+           fit == "polynomial of order 2 fitted with the alignment" and
+           report["optionLines"] == lines and
+           "frame: fitted together with the distortion (--survey-frame joint)" in out and
+           "after alignment fitted with the distortion" in figures,
+           "the report and the table say the frame was fitted with the distortion (%s)" % fit,
+           failures)
+    angle, offset = frame_errors(lines, room)
+    print("joint frame against the simulated one: rotation off by %.4f degrees, offset off by "
+          "%.4f in" % (angle, offset))
+    expect(angle <= 0.1, "the joint rotation is %.4f degrees off, at most 0.1" % angle,
+           failures)
+    expect(offset <= 0.05, "the joint offset is %.4f in off, at most 0.05" % offset, failures)
+    if len(names) == 3:
+        expect_goals(road, lines, figures, report, "joint", failures)
+
+    # Nine points through the room carry a rigid frame, but not a distortion fitted with it:
+    # refused, with each fit's reason and the way out, and nothing to paste or apply.
+    work = road.args.work
+    few = os.path.join(work, "few-points.txt")
+    with open(os.path.join(road.cases, "room-points.txt")) as source, open(few, "w") as file:
+        file.write("".join([line for line in source if not line.startswith("#")][::2][:9]))
+    scenario = os.path.join(work, "room-few.txt")
+    with open(room) as source, open(scenario, "w") as file:
+        for line in source:
+            file.write(line.replace("room-points.txt", few) if line.startswith("survey ")
+                       else line)
+    report_path = os.path.join(work, "few-report.json")
+    correction = os.path.join(work, "few-correction.txt")
+    for stale in (report_path, correction):
+        if os.path.exists(stale):
+            os.remove(stale)
+    out = road.run(road.survey_arguments(scenario, few, report_path, correction) +
+                   ["--survey-frame", "joint"], "refused-joint", 1)
+    with open(report_path) as file:
+        kept = json.load(file)
+    expect("ERROR: survey: no frame can be fitted together with the distortion: a polynomial "
+           "of order 2 fitted with the alignment needs at least 10 points, 9 given: add points "
+           "or use a lower order. Or leave out --survey-frame joint to fit the rigid frame "
+           "alone." in out and
+           re.search(r"^(transmitteroffset|calibration) ", out, re.MULTILINE) is None and
+           not os.path.exists(correction) and "alignment" not in kept and
+           kept["optionLines"] == [] and len(kept["problems"]) == 3,
+           "a joint fit that nine points cannot carry is refused, nothing to paste", failures)
+    if failures:
+        sys.exit("FAIL: %d of the joint survey's checks missed" % len(failures))
+
+
 def test(road):
     lines, figures, report, out = road.survey()
     failures = []
@@ -233,25 +325,9 @@ def test(road):
     expect(report["optionLines"] == lines, "the report holds the printed lines", failures)
 
     raw, truth = road.test_grid(road.configuration("raw", []), "test-grid-raw")
-    aligned, _ = road.test_grid(road.configuration("aligned", lines[:2]), "test-grid-aligned")
-    corrected, _ = road.test_grid(road.configuration("corrected", lines), "test-grid-corrected")
     before = errors_inches(raw, truth)
-    alone = errors_inches(aligned, truth)
-    both = errors_inches(corrected, truth)
-    for name, (rms, worst) in (("before alignment", before), ("after alignment", alone),
-                               ("after alignment and correction", both)):
-        print("test grid %s: RMS %.3f in, max %.3f in" % (name, rms, worst))
-    expect(both[0] <= 2 * NOISE_FLOOR_INCHES,
-           "corrected RMS %.4f in is at most twice the noise floor %.4f in"
-           % (both[0], NOISE_FLOOR_INCHES), failures)
-    expect(both[0] * 10 <= alone[0],
-           "corrected RMS %.4f in is at least 10 times below the aligned RMS %.4f in"
-           % (both[0], alone[0]), failures)
-    fit = report["correction"]["fit"]
-    leave_one_out = figures[fit][2]
-    expect(leave_one_out is not None and both[0] / 2 <= leave_one_out <= both[0] * 2,
-           "the printed leave-one-out RMS %s in of the %s is within a factor of 2 of the test "
-           "grid's %.4f in" % (leave_one_out, fit, both[0]), failures)
+    print("test grid before alignment: RMS %.3f in, max %.3f in" % before)
+    expect_goals(road, lines, figures, report, "rigid", failures)
     refusals(road, failures)
     if failures:
         sys.exit("FAIL: %d of the survey's checks missed" % len(failures))
@@ -308,6 +384,21 @@ def figures(road):
     lines, _, _, _ = road.survey("poly2")
     print("alignment with distortion: rotation off by %.4f degrees, offset off by %.4f in"
           % frame_errors(lines, os.path.join(road.cases, "room.txt")))
+    # The frame fitted together with the distortion (--survey-frame joint), in the distorted
+    # room, and the test grid through its lines alone and with its correction.
+    lines, printed, report, _ = road.survey("poly2", frame="joint")
+    print("joint frame with distortion: rotation off by %.4f degrees, offset off by %.4f in"
+          % frame_errors(lines, os.path.join(road.cases, "room.txt")))
+    aligned, truth = road.test_grid(road.configuration("joint-aligned", lines[:2]),
+                                    "test-grid-joint-aligned")
+    corrected, _ = road.test_grid(road.configuration("joint-corrected", lines),
+                                  "test-grid-joint-corrected")
+    name = report["correction"]["fit"]
+    print("| joint frame alone | %.3f | %.3f | %.3f |"
+          % (errors_inches(aligned, truth)
+             + (printed["after alignment fitted with the distortion"][2],)))
+    print("| joint frame and the %s | %.3f | %.3f | %.3f |"
+          % ((name,) + errors_inches(corrected, truth) + (printed[name][2],)))
 
     print("| Fit | RMS (in) | max (in) | leave-one-out RMS printed (in) |")
     print("|---|---|---|---|")
@@ -342,11 +433,15 @@ def main():
     parser.add_argument("--emulator", default="", help="runs the host (Wine), if any")
     parser.add_argument("--figures", action="store_true", help="print the figures instead")
     parser.add_argument("--fits", nargs="*", default=["poly2", "poly3", "poly4", "grid"])
+    parser.add_argument("--frame", choices=["rigid", "joint"], default="rigid",
+                        help="the road of this --survey-frame (test only)")
     args = parser.parse_args()
     args.emulator = [args.emulator] if args.emulator else []
     road = Road(args)
     if args.figures:
         figures(road)
+    elif args.frame == "joint":
+        test_joint(road)
     else:
         test(road)
 
