@@ -3,8 +3,9 @@
 # plug-in, simulator and correction library of dist/linux: the simulated 10 x 8 x 10 ft room
 # surveyed at 27 points, every correction fit the survey offers written in turn, and the
 # device's positions on a separate 125-point test grid before alignment, after alignment
-# and after each correction; and how far the alignment alone lands from the simulated
-# frame, with and without the distortion. Not a timed test: it takes a few minutes.
+# and after each correction; how far the alignment alone lands from the simulated frame,
+# with and without the distortion; and the same of the frame fitted together with the
+# distortion (--survey-frame joint). Not a timed test: it takes a few minutes.
 #   scripts/survey-figures.sh [WORK_FOLDER]
 set -euo pipefail
 root=$(cd "$(dirname "$0")/.." && pwd)
