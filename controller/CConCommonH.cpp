@@ -4,6 +4,7 @@
 #include <new>
 
 #include "frame/CMessageH.h"
+#include "frame/OwnPrinter.h"
 
 namespace {
 
@@ -23,14 +24,7 @@ CConCommonH::CConCommonH(const CMessageH* handedPrinter)
       ownsPrinter(true),
       controllerCount_(0),
       limitIdsToCounts_(true),
-      printer(new CMessageH) {
-    if (handedPrinter != nullptr) {
-        *printer = *handedPrinter;
-    } else {
-        printer->setDefaults();
-        printer->setName("CConCommonH");
-    }
-    printer->setComponentLevel(3);
+      printer(newOwnPrinter(handedPrinter, "CConCommonH", 3)) {
     printer->debug("CConCommonH: \"constructor\" called.");
 }
 
@@ -39,9 +33,7 @@ CConCommonH::~CConCommonH() {
     if (controllers_) {
         freeControllers();
     }
-    if (ownsPrinter) {
-        delete printer;
-    }
+    releaseOwnPrinter(printer, ownsPrinter);
 }
 
 bool CConCommonH::allocateControllers(uint32_t count, bool limitIdsToCounts) {

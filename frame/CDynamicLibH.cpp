@@ -3,6 +3,7 @@
 
 #include <new>
 
+#include "frame/OwnPrinter.h"
 #include "platform/Platform.h"
 
 namespace {
@@ -12,14 +13,8 @@ constexpr uint32_t kMaxCacheSlots = 1024;
 }  // namespace
 
 CDynamicLibH::CDynamicLibH(const char* name, const CMessageH* handedPrinter) {
-    printer = new CMessageH;
-    if (handedPrinter != nullptr) {
-        *printer = *handedPrinter;
-    } else {
-        printer->setDefaults().setName("CDynamicLibH");
-    }
+    printer = newOwnPrinter(handedPrinter, "CDynamicLibH", 3);
     ownsPrinter = true;
-    printer->setComponentLevel(3);
     printer->debug("CDynamicLibH: \"constructor\" called.");
     printer->debug("CDynamicLibH: \"init\" called.");
     if (name != nullptr) load(name);
@@ -28,8 +23,7 @@ CDynamicLibH::CDynamicLibH(const char* name, const CMessageH* handedPrinter) {
 CDynamicLibH::~CDynamicLibH() {
     printer->debug("CDynamicLibH: \"destructor\" called.");
     unload();
-    if (ownsPrinter) delete printer;
-    printer = nullptr;
+    releaseOwnPrinter(printer, ownsPrinter);
 }
 
 bool CDynamicLibH::load(const char* name) {

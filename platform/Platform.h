@@ -204,7 +204,7 @@ bool terminalSize(std::FILE* stream, int& columns, int& rows);
 // get it there.
 std::string lastLibraryErrorText(const std::string& name = std::string());
 
-// --- Files ---------------------------------------------------------------------------------
+// --- Host side: files ---------------------------------------------------------------
 // What tells a file from every other on the machine, whatever path names it (a second
 // spelling, a link): device and inode on POSIX, volume serial number and file index on
 // Windows.

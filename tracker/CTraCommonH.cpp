@@ -1,17 +1,11 @@
 #include "tracker/CTraCommonH.h"
 
 #include "frame/HeapString.h"
+#include "frame/OwnPrinter.h"
 
 CTraCommonH::CTraCommonH(const CMessageH* givenPrinter) {
-    if (givenPrinter != nullptr) {
-        printer = new CMessageH(*givenPrinter);
-    } else {
-        printer = new CMessageH();
-        printer->setDefaults();
-        printer->setName("CTraCommonH");
-    }
+    printer = newOwnPrinter(givenPrinter, "CTraCommonH", 3);
     ownsPrinter = true;
-    printer->setComponentLevel(3);
     printer->debug("CTraCommonH: \"constructor\" called.");
 }
 
@@ -19,10 +13,7 @@ CTraCommonH::~CTraCommonH() {
     printer->debug("CTraCommonH: \"destructor\" called.");
     releaseCalibration();
     releaseTrackers();
-    if (ownsPrinter) {
-        delete printer;
-    }
-    printer = nullptr;
+    releaseOwnPrinter(printer, ownsPrinter);
 }
 
 bool CTraCommonH::allocateTrackers(uint32_t count) {
@@ -84,6 +75,17 @@ void CTraCommonH::releaseTrackers() {
     delete[] trackers;
     trackers = nullptr;
     trackerCount = 0;
+}
+
+bool CTraCommonH::useCalibration(const char* const* args, uint32_t count) {
+    if (count > kMaxCalibArgs) return false;
+    releaseCalibration();
+    calibArgCount = count;
+    calib = new CCalibH(calibLibraryName, printer);
+    for (uint32_t i = 0; i < count; ++i) {
+        calibArgs[i] = duplicateString(args[i]);
+    }
+    return true;
 }
 
 void CTraCommonH::releaseCalibration() {

@@ -40,6 +40,12 @@ public:
     void setTransmitterOffset(const Matrix4& offset);
     void setTransmitterRotation(const Matrix4& rotation);
 
+    // Replaces the calibration adapter and its arguments: the earlier adapter goes (its
+    // library is unloaded) with its argument copies, a new one loads calibLibraryName, and
+    // copies of the count strings of args are kept for its init. False, and nothing
+    // changed, for a count above kMaxCalibArgs.
+    bool useCalibration(const char* const* args, uint32_t count);
+
     // Applies the tracker option lines of config and marks them consumed; false when a line
     // failed (later lines are still applied), without a table or without config.
     bool updateLookUpTable(CConfigH* config);

@@ -5,7 +5,6 @@
 #include <cstring>
 
 #include "frame/CConfigH.h"
-#include "frame/HeapString.h"
 #include "frame/OptionKeywords.h"
 #include "frame/ParseHelpers.h"
 #include "tracker/CTraCommonH.h"
@@ -172,21 +171,8 @@ LineOutcome calibration(CTraCommonH& settings, const ConfigOption& option) {
     // The name is taken before the argument count is judged, so a line with too many
     // arguments still leaves its name behind; hosts have always seen it that way.
     std::memcpy(settings.calibLibraryName, name, std::strlen(name) + 1);
-    const uint32_t argCount = option.argCount - 1;
-    if (argCount > CTraCommonH::kMaxCalibArgs) return lineFailed(kTooManyArgs);
-
-    if (settings.calib != nullptr) {
-        delete settings.calib;  // unloads the earlier library
-        settings.calib = nullptr;
-        for (uint32_t i = 0; i < settings.calibArgCount; ++i) {
-            freeString(settings.calibArgs[i]);
-            settings.calibArgs[i] = nullptr;
-        }
-    }
-    settings.calibArgCount = argCount;
-    settings.calib = new CCalibH(settings.calibLibraryName, settings.printer);
-    for (uint32_t i = 0; i < argCount; ++i) {
-        settings.calibArgs[i] = duplicateString(option.args[1 + i]);
+    if (!settings.useCalibration(option.args + 1, option.argCount - 1)) {
+        return lineFailed(kTooManyArgs);
     }
     return lineApplied();
 }

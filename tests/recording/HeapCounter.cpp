@@ -1,9 +1,10 @@
 // Counts the bytes this test program holds through operator new, and the most it held, so
-// that a test can bound what a piece of work allocates. Linked only into the programs that
-// measure: it replaces the global operator new and delete.
+// that a test can bound what a piece of work allocates, and refuses large blocks on demand. Linked
+// only into the programs that measure: it replaces the global operator new and delete.
 #include "tests/recording/HeapCounter.h"
 
 #include <atomic>
+#include <cstdint>
 #include <cstdlib>
 #include <new>
 
@@ -14,6 +15,7 @@ constexpr std::size_t kPrefix = alignof(std::max_align_t);
 
 std::atomic<std::size_t> held{0};
 std::atomic<std::size_t> peak{0};
+std::atomic<std::size_t> largestGiven{SIZE_MAX};
 
 }  // namespace
 
@@ -22,10 +24,12 @@ namespace heapcount {
 std::size_t heldBytes() { return held.load(); }
 std::size_t peakBytes() { return peak.load(); }
 void resetPeak() { peak.store(held.load()); }
+void refuseBlocksOver(std::size_t bytes) { largestGiven.store(bytes); }
 
 }  // namespace heapcount
 
 void* operator new(std::size_t size) {
+    if (size > largestGiven.load()) throw std::bad_alloc();
     void* block = std::malloc(size + kPrefix);
     if (block == nullptr) throw std::bad_alloc();
     *static_cast<std::size_t*>(block) = size;

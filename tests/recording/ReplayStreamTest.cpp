@@ -37,17 +37,17 @@ uint32_t numberOf(const unsigned char* block) {
 }
 
 // One unit (handle 1) opened, its tracker configuration read, then blocks data blocks in
-// frames of kBlocksPerFrame, then its close and the end.
-RecordingBuilder longRecording(uint32_t blocks) {
+// frames of blocksPerFrame, then its close and the end.
+RecordingBuilder longRecording(uint32_t blocks, uint32_t blocksPerFrame = kBlocksPerFrame) {
     RecordingBuilder builder;
     builder.frame({{recording::kOpenTracker, 1, {0, 0, 0, 0}, {}},
                    {recording::kGetTrackerConfig,
                     1,
                     {1, 0},
                     std::vector<unsigned char>(isd::kTrackerConfigSize, 7)}});
-    for (uint32_t first = 0; first < blocks; first += kBlocksPerFrame) {
+    for (uint32_t first = 0; first < blocks; first += blocksPerFrame) {
         std::vector<EntrySpec> frame;
-        for (uint32_t n = first; n < first + kBlocksPerFrame && n < blocks; ++n) {
+        for (uint32_t n = first; n < first + blocksPerFrame && n < blocks; ++n) {
             frame.push_back({recording::kGetData, 1, {1}, numberedBlock(n)});
         }
         builder.frame(frame);
@@ -255,6 +255,78 @@ TEST(ReplayStream, ACraftedFileOfEndlessOpensIsRefusedBeforeItTakesTheMemory) {
     const std::size_t most = heapcount::peakBytes() - before;
     // One frame's 16 MiB and the 1 MiB kept (with its vector's growth), no more.
     EXPECT_LT(most, std::size_t{20} << 20) << "the refusal took " << most << " bytes";
+    std::remove(path.c_str());
+}
+
+// An address space nearly full refuses a large block while small ones are still had (a
+// 32-bit trackhost.exe replaying for hours): the load, or the replay of a frame, is refused
+// with a message, and nothing is thrown to the caller.
+TEST(ReplayStream, WhereLargeBlocksAreRefusedTheReplayIsRefusedWithAMessage) {
+    struct Case {
+        const char* name;
+        uint32_t blocksPerFrame;  // 50 blocks make a frame of 56 KB, one of 1 KB
+        std::size_t largestBlock;
+        std::string said;  // after "PATH: "
+    };
+    const Case cases[] = {
+        // 4,000 frames of one block: the index outgrows 32 KiB, each frame fits.
+        {"index", 1, 32u << 10, "not enough memory to index the recording"},
+        // 4,000 blocks in 80 frames: the index fits, a frame does not.
+        {"frame", kBlocksPerFrame, 16u << 10, "not enough memory to read the frame ("},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        const std::string path = writeFile(std::string("replay-refused-") + c.name + ".isdrec",
+                                           longRecording(4000, c.blocksPerFrame).bytes());
+        std::string error;
+        std::shared_ptr<const isdsim::ReplayRecording> replay;
+        heapcount::refuseBlocksOver(c.largestBlock);
+        EXPECT_NO_THROW(replay = isdsim::ReplayRecording::load(path, false, error));
+        heapcount::refuseBlocksOver(SIZE_MAX);
+        EXPECT_EQ(replay, nullptr);
+        EXPECT_EQ(error.rfind(path + ": ", 0), 0u) << error;
+        EXPECT_NE(error.find(c.said), std::string::npos) << error;
+        // With the memory back the same file loads.
+        error.clear();
+        EXPECT_NE(isdsim::ReplayRecording::load(path, false, error), nullptr) << error;
+        std::remove(path.c_str());
+    }
+}
+
+TEST(ReplayStream, AFrameThatCannotBeHeldDuringTheReplayIsReportedNotThrown) {
+    // Block 0 alone in a frame of 1 KB, blocks 1 to 50 in one of 56 KB: the replay needs a
+    // larger buffer for the second.
+    RecordingBuilder builder;
+    builder.frame({{recording::kOpenTracker, 1, {0, 0, 0, 0}, {}}});
+    builder.frame({{recording::kGetData, 1, {1}, numberedBlock(0)}});
+    std::vector<EntrySpec> larger;
+    for (uint32_t n = 1; n <= kBlocksPerFrame; ++n) {
+        larger.push_back({recording::kGetData, 1, {1}, numberedBlock(n)});
+    }
+    builder.frame(larger);
+    builder.frame({{recording::kCloseTracker, 1, {1}, {}}}, true);
+    const std::string path = writeFile("replay-refused-later.isdrec", builder.bytes());
+    std::string error;
+    const auto replay = isdsim::ReplayRecording::load(path, false, error);
+    ASSERT_NE(replay, nullptr) << error;
+    isdsim::ReplayUnit unit(replay, 0, false, 0);
+    alignas(4) unsigned char block[isd::kDataBlockSize];
+    std::string note;
+    ASSERT_EQ(unit.getData(block, 0, note), 1) << note;
+    ASSERT_EQ(numberOf(block), 0u);
+    note.clear();
+    int32_t result = -1;
+    heapcount::refuseBlocksOver(16u << 10);
+    EXPECT_NO_THROW(result = unit.getData(block, 0, note));
+    heapcount::refuseBlocksOver(SIZE_MAX);
+    EXPECT_EQ(result, 0);
+    EXPECT_NE(note.find("(the recording cannot be read: " + path + ": byte "), std::string::npos)
+        << note;
+    EXPECT_NE(note.find("not enough memory to read the frame ("), std::string::npos) << note;
+    // And once it can be held, the replay goes on where it stopped.
+    note.clear();
+    ASSERT_EQ(unit.getData(block, 0, note), 1) << note;
+    EXPECT_EQ(numberOf(block), 1u);
     std::remove(path.c_str());
 }
 
