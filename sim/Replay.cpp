@@ -6,7 +6,7 @@
 #include <new>
 
 #include "platform/Platform.h"
-#include "sim/StationSample.h"
+#include "sim/SimulatedSample.h"
 
 namespace isdsim {
 

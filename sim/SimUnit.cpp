@@ -4,7 +4,7 @@
 #include <cmath>
 #include <cstring>
 
-#include "sim/StationSample.h"
+#include "sim/SimulatedSample.h"
 
 namespace isdsim {
 

@@ -25,6 +25,8 @@ namespace {
 
 const char* const kUnknownHandle = " (unknown handle)";
 const char* const kNullRecord = " (null record)";
+// Given as the record of a call that has none, so that only its handle is checked.
+const char kNoRecord[] = "";
 
 std::string number(int32_t value) { return std::to_string(value); }
 
@@ -297,12 +299,12 @@ int32_t Simulator::createUnit(int32_t port, uint64_t now, std::unique_ptr<Replay
     return handle;
 }
 
-bool Simulator::replayed(SimUnit* unit, uint8_t kind, int32_t station, void* record,
-                         std::size_t size, const std::string& call, int32_t& result) {
+bool Simulator::replayed(SimUnit* unit, const ReplayedCall& answer, const std::string& call,
+                         int32_t& result) {
     ReplayUnit* replay = unit->replay();
     if (replay == nullptr) return false;
     std::string note;
-    result = replay->answer(kind, station, record, size, note);
+    result = replay->answer(answer.kind, answer.station, answer.record, answer.size, note);
     journalCall(call, result, note);
     return true;
 }
@@ -310,12 +312,31 @@ bool Simulator::replayed(SimUnit* unit, uint8_t kind, int32_t station, void* rec
 int32_t Simulator::acknowledge(SimUnit* unit, uint8_t kind, int32_t station, bool valid,
                                const std::string& call) {
     int32_t replayResult = 0;
-    if (unit != nullptr && replayed(unit, kind, station, nullptr, 0, call, replayResult)) {
+    if (unit != nullptr && replayed(unit, {kind, station, nullptr, 0}, call, replayResult)) {
         return replayResult;
     }
     const bool ok = unit != nullptr && valid;
     journalCall(call, ok ? 1 : 0, unit == nullptr ? kUnknownHandle : (ok ? "" : kNullRecord));
     return ok ? 1 : 0;
+}
+
+template <typename Simulate>
+int32_t Simulator::callOnUnit(int32_t handle, const void* required, std::string call,
+                              const std::optional<ReplayedCall>& replay, Simulate&& simulate,
+                              const std::string& knownArguments) {
+    std::lock_guard<std::mutex> guard(mutex);
+    SimUnit* unit = find(handle);
+    if (unit == nullptr || required == nullptr) {
+        journalCall(call, 0, unit == nullptr ? kUnknownHandle : kNullRecord);
+        return 0;
+    }
+    call += knownArguments;
+    int32_t result = 0;
+    if (replay && replayed(unit, *replay, call, result)) return result;
+    std::string note;
+    result = simulate(*unit, call, note);
+    journalCall(call, result, note);
+    return result;
 }
 
 bool Simulator::advance(int32_t handle, int32_t samples) {
@@ -343,6 +364,9 @@ bool Simulator::stationConfigWord(int32_t handle, int32_t station, int32_t offse
 }
 
 // --- Vendor calls ---------------------------------------------------------------------------
+// The calls on an open unit go through callOnUnit. The open, close and count calls do not
+// (they make, remove or count units rather than find one), nor do those that only
+// acknowledge, as they check their arguments after the replay (acknowledge()).
 
 int32_t Simulator::openTracker(void* parentWindow, int32_t port, int32_t infoScreen,
                                int32_t verbose) {
@@ -396,173 +420,106 @@ int32_t Simulator::numOpenTrackers(int32_t* count) {
 }
 
 int32_t Simulator::getCommInfo(int32_t handle, void* record) {
-    std::lock_guard<std::mutex> guard(mutex);
-    const std::string call = "ISD_GetCommInfo" + handleArgument(handle);
-    SimUnit* unit = find(handle);
-    if (unit == nullptr || record == nullptr) {
-        journalCall(call, 0, unit == nullptr ? kUnknownHandle : kNullRecord);
-        return 0;
-    }
-    int32_t replayResult = 0;
-    if (replayed(unit, recording::kGetCommInfo, 0, record, isd::kCommInfoSize, call, replayResult))
-        return replayResult;
-    std::memset(record, 0, isd::kCommInfoSize);
-    isd::writeField<int32_t>(record, 0, unit->port());
-    isd::writeField<int32_t>(record, 4, 115200);
-    journalCall(call, 1, " port=" + number(unit->port()));
-    return 1;
+    return callOnUnit(handle, record, "ISD_GetCommInfo" + handleArgument(handle),
+                      ReplayedCall{recording::kGetCommInfo, 0, record, isd::kCommInfoSize},
+                      [&](SimUnit& unit, std::string&, std::string& note) {
+                          std::memset(record, 0, isd::kCommInfoSize);
+                          isd::writeField<int32_t>(record, 0, unit.port());
+                          isd::writeField<int32_t>(record, 4, 115200);
+                          note = " port=" + number(unit.port());
+                          return 1;
+                      });
 }
 
 int32_t Simulator::getTrackerConfig(int32_t handle, void* record, int32_t verbose) {
-    std::lock_guard<std::mutex> guard(mutex);
-    const std::string call =
-        "ISD_GetTrackerConfig" + handleArgument(handle) + " verbose=" + number(verbose);
-    SimUnit* unit = find(handle);
-    if (unit == nullptr || record == nullptr) {
-        journalCall(call, 0, unit == nullptr ? kUnknownHandle : kNullRecord);
-        return 0;
-    }
-    int32_t replayResult = 0;
-    if (replayed(unit, recording::kGetTrackerConfig, 0, record, isd::kTrackerConfigSize, call,
-                 replayResult))
-        return replayResult;
-    std::string note;
-    const int32_t result = unit->getTrackerConfig(record, note);
-    journalCall(call, result, note);
-    return result;
+    return callOnUnit(
+        handle, record,
+        "ISD_GetTrackerConfig" + handleArgument(handle) + " verbose=" + number(verbose),
+        ReplayedCall{recording::kGetTrackerConfig, 0, record, isd::kTrackerConfigSize},
+        [&](SimUnit& unit, std::string&, std::string& note) {
+            return unit.getTrackerConfig(record, note);
+        });
 }
 
 int32_t Simulator::setTrackerConfig(int32_t handle, const void* record, int32_t verbose) {
-    std::lock_guard<std::mutex> guard(mutex);
-    const std::string call =
-        "ISD_SetTrackerConfig" + handleArgument(handle) + " verbose=" + number(verbose);
-    SimUnit* unit = find(handle);
-    if (unit == nullptr || record == nullptr) {
-        journalCall(call, 0, unit == nullptr ? kUnknownHandle : kNullRecord);
-        return 0;
-    }
-    int32_t replayResult = 0;
-    if (replayed(unit, recording::kSetTrackerConfig, 0, nullptr, 0, call, replayResult))
-        return replayResult;
-    std::string note;
-    const int32_t result = unit->setTrackerConfig(record, note);
-    journalCall(call, result, note);
-    return result;
+    return callOnUnit(
+        handle, record,
+        "ISD_SetTrackerConfig" + handleArgument(handle) + " verbose=" + number(verbose),
+        ReplayedCall{recording::kSetTrackerConfig, 0, nullptr, 0},
+        [&](SimUnit& unit, std::string&, std::string& note) {
+            return unit.setTrackerConfig(record, note);
+        });
 }
 
 int32_t Simulator::getStationConfig(int32_t handle, void* record, int32_t station,
                                     int32_t verbose) {
-    std::lock_guard<std::mutex> guard(mutex);
-    const std::string call = "ISD_GetStationConfig" + handleArgument(handle) +
-                             " station=" + number(station) + " verbose=" + number(verbose);
-    SimUnit* unit = find(handle);
-    if (unit == nullptr || record == nullptr) {
-        journalCall(call, 0, unit == nullptr ? kUnknownHandle : kNullRecord);
-        return 0;
-    }
-    int32_t replayResult = 0;
-    if (replayed(unit, recording::kGetStationConfig, station, record, isd::kStationConfigSize, call,
-                 replayResult))
-        return replayResult;
-    std::string note;
-    const int32_t result = unit->getStationConfig(record, station, note);
-    journalCall(call, result, note);
-    return result;
+    return callOnUnit(
+        handle, record,
+        "ISD_GetStationConfig" + handleArgument(handle) + " station=" + number(station) +
+            " verbose=" + number(verbose),
+        ReplayedCall{recording::kGetStationConfig, station, record, isd::kStationConfigSize},
+        [&](SimUnit& unit, std::string&, std::string& note) {
+            return unit.getStationConfig(record, station, note);
+        });
 }
 
 int32_t Simulator::setStationConfig(int32_t handle, const void* record, int32_t station,
                                     int32_t verbose) {
-    std::lock_guard<std::mutex> guard(mutex);
-    std::string call = "ISD_SetStationConfig" + handleArgument(handle) +
-                       " station=" + number(station) + " verbose=" + number(verbose);
-    SimUnit* unit = find(handle);
-    if (unit == nullptr || record == nullptr) {
-        journalCall(call, 0, unit == nullptr ? kUnknownHandle : kNullRecord);
-        return 0;
-    }
-    int32_t replayResult = 0;
-    if (replayed(unit, recording::kSetStationConfig, station, nullptr, 0, call, replayResult))
-        return replayResult;
-    // The four words the driver writes, as it asked for them, also when the write fails.
-    call += " w4=" + number(isd::readField<int32_t>(record, isd::kStationActiveOffset)) +
-            " w28=" + number(isd::readField<int32_t>(record, isd::kStationSwitchedOnOffset)) +
-            " w36=" + number(isd::readField<int32_t>(record, isd::kStationControllerOffset)) +
-            " w40=" + number(isd::readField<int32_t>(record, isd::kStationSwitchedOffOffset));
-    std::string note;
-    const int32_t result = unit->setStationConfig(record, station, note);
-    journalCall(call, result, note);
-    return result;
+    return callOnUnit(
+        handle, record,
+        "ISD_SetStationConfig" + handleArgument(handle) + " station=" + number(station) +
+            " verbose=" + number(verbose),
+        ReplayedCall{recording::kSetStationConfig, station, nullptr, 0},
+        [&](SimUnit& unit, std::string& call, std::string& note) {
+            // The four words the driver writes, as it asked for them, also when the write
+            // fails.
+            call +=
+                " w4=" + number(isd::readField<int32_t>(record, isd::kStationActiveOffset)) +
+                " w28=" + number(isd::readField<int32_t>(record, isd::kStationSwitchedOnOffset)) +
+                " w36=" + number(isd::readField<int32_t>(record, isd::kStationControllerOffset)) +
+                " w40=" + number(isd::readField<int32_t>(record, isd::kStationSwitchedOffOffset));
+            return unit.setStationConfig(record, station, note);
+        });
 }
 
 int32_t Simulator::getData(int32_t handle, void* block) {
-    std::lock_guard<std::mutex> guard(mutex);
-    const std::string call = "ISD_GetData" + handleArgument(handle);
-    SimUnit* unit = find(handle);
-    if (unit == nullptr || block == nullptr) {
-        journalCall(call, 0, unit == nullptr ? kUnknownHandle : kNullRecord);
-        return 0;
-    }
-    std::string note;
-    const uint64_t now = platform::monotonicMicroseconds();
-    const int32_t result = unit->replay() != nullptr ? unit->replay()->getData(block, now, note)
-                                                     : unit->getData(block, now, note);
-    journalCall(call, result, note);
-    return result;
+    // No replayed answer: a replaying unit's data stream is its own, delivered here.
+    return callOnUnit(handle, block, "ISD_GetData" + handleArgument(handle), std::nullopt,
+                      [&](SimUnit& unit, std::string&, std::string& note) {
+                          const uint64_t now = platform::monotonicMicroseconds();
+                          return unit.replay() != nullptr ? unit.replay()->getData(block, now, note)
+                                                          : unit.getData(block, now, note);
+                      });
 }
 
 int32_t Simulator::getCameraData(int32_t handle, void* block) {
-    std::lock_guard<std::mutex> guard(mutex);
-    const std::string call = "ISD_GetCameraData" + handleArgument(handle);
-    SimUnit* unit = find(handle);
-    if (unit == nullptr || block == nullptr) {
-        journalCall(call, 0, unit == nullptr ? kUnknownHandle : kNullRecord);
-        return 0;
-    }
-    int32_t replayResult = 0;
-    if (replayed(unit, recording::kGetCameraData, 0, block, isd::kCameraDataSize, call,
-                 replayResult))
-        return replayResult;
-    // The simulated stations carry no camera.
-    std::memset(block, 0, isd::kCameraDataSize);
-    journalCall(call, 1);
-    return 1;
+    return callOnUnit(handle, block, "ISD_GetCameraData" + handleArgument(handle),
+                      ReplayedCall{recording::kGetCameraData, 0, block, isd::kCameraDataSize},
+                      [&](SimUnit&, std::string&, std::string&) {
+                          // The simulated stations carry no camera.
+                          std::memset(block, 0, isd::kCameraDataSize);
+                          return 1;
+                      });
 }
 
 int32_t Simulator::sendScript(int32_t handle, const char* text) {
-    std::lock_guard<std::mutex> guard(mutex);
-    std::string call = "ISD_SendScript" + handleArgument(handle);
-    SimUnit* unit = find(handle);
-    if (unit == nullptr || text == nullptr) {
-        journalCall(call, 0, unit == nullptr ? kUnknownHandle : kNullRecord);
-        return 0;
-    }
-    call += " text=" + quoted(text);
-    int32_t replayResult = 0;
-    if (replayed(unit, recording::kSendScript, 0, nullptr, 0, call, replayResult))
-        return replayResult;
-    std::string note;
-    const int32_t result = unit->sendScript(text, note);
-    journalCall(call, result, note);
-    return result;
+    // The text is journaled once the unit and the text are known, replayed or not.
+    return callOnUnit(
+        handle, text, "ISD_SendScript" + handleArgument(handle),
+        ReplayedCall{recording::kSendScript, 0, nullptr, 0},
+        [&](SimUnit& unit, std::string&, std::string& note) { return unit.sendScript(text, note); },
+        text != nullptr ? " text=" + quoted(text) : std::string());
 }
 
 int32_t Simulator::resetHeading(int32_t handle, int32_t station) {
-    std::lock_guard<std::mutex> guard(mutex);
-    const std::string call =
-        "ISD_ResetHeading" + handleArgument(handle) + " station=" + number(station);
-    SimUnit* unit = find(handle);
-    if (unit == nullptr) {
-        journalCall(call, 0, kUnknownHandle);
-        return 0;
-    }
-    int32_t replayResult = 0;
-    if (replayed(unit, recording::kResetHeading, station, nullptr, 0, call, replayResult)) {
-        return replayResult;
-    }
-    std::string note;
-    const int32_t result = unit->resetHeading(station, platform::monotonicMicroseconds(), note);
-    journalCall(call, result, note);
-    return result;
+    // The call has no record: only its handle is checked.
+    return callOnUnit(handle, kNoRecord,
+                      "ISD_ResetHeading" + handleArgument(handle) + " station=" + number(station),
+                      ReplayedCall{recording::kResetHeading, station, nullptr, 0},
+                      [&](SimUnit& unit, std::string&, std::string& note) {
+                          return unit.resetHeading(station, platform::monotonicMicroseconds(),
+                                                   note);
+                      });
 }
 
 int32_t Simulator::boresight(int32_t handle, int32_t station, int32_t set) {
@@ -582,20 +539,13 @@ int32_t Simulator::boresightReferenced(int32_t handle, int32_t station, float az
 }
 
 int32_t Simulator::getTime(int32_t handle, float* seconds) {
-    std::lock_guard<std::mutex> guard(mutex);
-    const std::string call = "ISD_GetTime" + handleArgument(handle);
-    SimUnit* unit = find(handle);
-    if (unit == nullptr || seconds == nullptr) {
-        journalCall(call, 0, unit == nullptr ? kUnknownHandle : kNullRecord);
-        return 0;
-    }
-    int32_t replayResult = 0;
-    if (replayed(unit, recording::kGetTime, 0, seconds, sizeof *seconds, call, replayResult)) {
-        return replayResult;
-    }
-    *seconds = unit->elapsedSeconds(platform::monotonicMicroseconds());
-    journalCall(call, 1, " seconds=" + decimal(*seconds));
-    return 1;
+    return callOnUnit(handle, seconds, "ISD_GetTime" + handleArgument(handle),
+                      ReplayedCall{recording::kGetTime, 0, seconds, sizeof *seconds},
+                      [&](SimUnit& unit, std::string&, std::string& note) {
+                          *seconds = unit.elapsedSeconds(platform::monotonicMicroseconds());
+                          note = " seconds=" + decimal(*seconds);
+                          return 1;
+                      });
 }
 
 int32_t Simulator::configureFromFile(int32_t handle, const char* path) {
@@ -623,21 +573,12 @@ int32_t Simulator::udpBroadcastData(int32_t handle, int32_t udpPort, const void*
 }
 
 int32_t Simulator::getSystemHardwareInfo(int32_t handle, void* record) {
-    std::lock_guard<std::mutex> guard(mutex);
-    const std::string call = "ISD_GetSystemHardwareInfo" + handleArgument(handle);
-    SimUnit* unit = find(handle);
-    if (unit == nullptr || record == nullptr) {
-        journalCall(call, 0, unit == nullptr ? kUnknownHandle : kNullRecord);
-        return 0;
-    }
-    int32_t replayResult = 0;
-    if (replayed(unit, recording::kGetSystemHardwareInfo, 0, record, isd::kHardwareInfoSize, call,
-                 replayResult))
-        return replayResult;
-    std::string note;
-    const int32_t result = unit->getHardwareInfo(record, note);
-    journalCall(call, result, note);
-    return result;
+    return callOnUnit(
+        handle, record, "ISD_GetSystemHardwareInfo" + handleArgument(handle),
+        ReplayedCall{recording::kGetSystemHardwareInfo, 0, record, isd::kHardwareInfoSize},
+        [&](SimUnit& unit, std::string&, std::string& note) {
+            return unit.getHardwareInfo(record, note);
+        });
 }
 
 }  // namespace isdsim

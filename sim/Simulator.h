@@ -6,6 +6,7 @@
 #include <map>
 #include <memory>
 #include <mutex>
+#include <optional>
 #include <string>
 
 #include "driver/unitclient/IsdEntryPoints.h"
@@ -54,9 +55,26 @@ private:
     static bool loadReplay(Scenario& scenario, const std::string& folder, std::string& error);
     // Reads the points files that "survey" lines name (relative to folder); false with error.
     static bool loadSurveys(Scenario& scenario, const std::string& folder, std::string& error);
+    // What a replaying unit answers a call from: the call's kind (recording::Call) and
+    // station (0 for calls without one), and the record the recorded one is copied into.
+    struct ReplayedCall {
+        uint8_t kind = 0;
+        int32_t station = 0;
+        void* record = nullptr;
+        std::size_t size = 0;
+    };
     // When unit replays a recording: answers the call from it, journals it and sets result.
-    bool replayed(SimUnit* unit, uint8_t kind, int32_t station, void* record, std::size_t size,
-                  const std::string& call, int32_t& result);
+    bool replayed(SimUnit* unit, const ReplayedCall& answer, const std::string& call,
+                  int32_t& result);
+    // A vendor call on an open unit, with the lock held throughout: journals call with
+    // "(unknown handle)" or, when required is null, "(null record)" and gives 0; else
+    // appends knownArguments to call, and answers from the recording when the unit
+    // replays one and replay is given; else gives simulate(unit, call, note) and journals
+    // it with call and note, which simulate may add to.
+    template <typename Simulate>
+    int32_t callOnUnit(int32_t handle, const void* required, std::string call,
+                       const std::optional<ReplayedCall>& replay, Simulate&& simulate,
+                       const std::string& knownArguments = std::string());
     // The end of a call that only acknowledges: replayed when unit replays a recording (its
     // arguments unchecked, as the recorded unit answered), else 1 for a known unit whose
     // arguments are valid, 0 with "(unknown handle)" or "(null record)".

@@ -1,4 +1,4 @@
-#include "sim/StationSample.h"
+#include "sim/SimulatedSample.h"
 
 #include <cmath>
 #include <cstring>
@@ -25,9 +25,9 @@ float wrapDegrees(double degrees) {
 
 }  // namespace
 
-StationSample sampleAt(const StationScenario& station, const RoomScenario& room, int32_t number,
-                       int64_t n, float headingOffset) {
-    StationSample sample{};
+SimulatedSample sampleAt(const StationScenario& station, const RoomScenario& room, int32_t number,
+                         int64_t n, float headingOffset) {
+    SimulatedSample sample{};
     // A survey's station stands where its script has taken it in the room.
     const bool surveying = !station.survey.points.empty();
     double still[3] = {station.position[0], station.position[1], station.position[2]};
@@ -78,7 +78,7 @@ StationSample sampleAt(const StationScenario& station, const RoomScenario& room,
     return sample;
 }
 
-void writeStationRecord(const StationSample& sample, bool newData, unsigned char* record) {
+void writeStationRecord(const SimulatedSample& sample, bool newData, unsigned char* record) {
     std::memset(record, 0, isd::kStationDataSize);
     record[isd::kNewDataOffset] = newData ? 1 : 0;
     for (int i = 0; i < 3; ++i) {
