@@ -14,6 +14,12 @@ inline std::string folderOf(const std::string& path) {
     return last == std::string::npos ? std::string() : path.substr(0, last + 1);
 }
 
+// The last component of path, after its last separator; all of path when it has none.
+inline std::string fileNameOf(const std::string& path) {
+    const std::size_t last = path.find_last_of("/\\");
+    return last == std::string::npos ? path : path.substr(last + 1);
+}
+
 // True when path begins at a root ('/' or '\\') or with a drive letter ("C:").
 inline bool isAbsolutePath(const std::string& path) {
     if (path.empty()) return false;

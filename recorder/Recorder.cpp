@@ -7,6 +7,7 @@
 
 #include "driver/unitclient/EntryPointLookup.h"
 #include "driver/unitclient/IsdApi.h"
+#include "platform/TextHelpers.h"
 
 namespace recorder {
 
@@ -39,9 +40,9 @@ Recorder::~Recorder() {
 
 bool Recorder::loadLibrary(std::string& error) {
     if (library != nullptr) return true;
+    const std::string self = platform::modulePathOf(&moduleMarker);
     if (!settingsRead) {
         settingsRead = true;
-        const std::string self = platform::modulePathOf(&moduleMarker);
         loadRecorderSettings(self, settings, settingsError);
         log.setPath(settings.logPath);
     }
@@ -65,7 +66,6 @@ bool Recorder::loadLibrary(std::string& error) {
     }
     // A library that resolves to this module (on Windows "isense.dll" gives the recorder
     // already loaded) would have each call forwarded to itself without end.
-    const std::string self = platform::modulePathOf(&moduleMarker);
     if (found[recording::kOpenTracker] != nullptr &&
         platform::modulePathOf(found[recording::kOpenTracker]) == self) {
         platform::freeLibrary(library);
@@ -114,8 +114,7 @@ bool Recorder::startSession(std::string& why) {
         std::unique_ptr<RecordingSink> made(
             FileSink::create(partPath(written, static_cast<int>(part)), next, error));
         if (made) {
-            const std::size_t slash = next.find_last_of("/\\");
-            name = slash == std::string::npos ? next : next.substr(slash + 1);
+            name = platform::fileNameOf(next);
             std::lock_guard<std::mutex> partGuard(partMutex);
             partFile = next;
         }

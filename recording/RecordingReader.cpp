@@ -10,6 +10,7 @@
 #include <system_error>
 
 #include "driver/unitclient/IsdApi.h"
+#include "platform/TextHelpers.h"
 
 namespace recording {
 
@@ -471,8 +472,7 @@ bool nextPartPath(const std::string& path, const std::string& name, std::string&
         error = path + ": the next part's name \"" + name + "\" is not a file beside it";
         return false;
     }
-    const std::size_t slash = path.find_last_of("/\\");
-    next = (slash == std::string::npos ? std::string() : path.substr(0, slash + 1)) + name;
+    next = platform::folderOf(path) + name;
     return true;
 }
 

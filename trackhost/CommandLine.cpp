@@ -56,6 +56,18 @@ ValueReader count(const char* name, uint64_t& into, uint64_t least) {
     };
 }
 
+// A count from least to most, into a 32-bit place.
+ValueReader countWithin(uint32_t& into, uint32_t least, uint32_t most) {
+    return [&into, least, most](const std::string& text, std::string&) {
+        uint64_t value = 0;
+        if (readCount(text, value) != CountRead::good || value < least || value > most) {
+            return false;
+        }
+        into = static_cast<uint32_t>(value);
+        return true;
+    };
+}
+
 // A finite number of seconds, 0 or more; above 0 unless zeroAllowed.
 ValueReader seconds(double& into, bool zeroAllowed) {
     return [&into, zeroAllowed](const std::string& text, std::string&) {
@@ -333,15 +345,7 @@ Declaration::Declaration(CommandLine& commandLine) : result(commandLine), o(comm
     value("--survey-station", "N", kSurvey,
           "the station whose sensor is carried to the points (default 1)",
           "--survey-station needs a station, 1 to 8.",
-          [this](const std::string& text, std::string&) {
-              uint64_t station = 0;
-              if (readCount(text, station) != CountRead::good || station < 1 || station > 8) {
-                  return false;
-              }
-              o.survey.station = static_cast<uint32_t>(station);
-              surveyDetail = "--survey-station";
-              return true;
-          });
+          surveyValue("--survey-station", countWithin(o.survey.station, 1, 8)));
     value("--survey-report", "FILE", kSurvey,
           "keep the survey as JSON: the points, every sample, the fits and their figures",
           "--survey-report needs the path of a file for the report.",
@@ -354,15 +358,7 @@ Declaration::Declaration(CommandLine& commandLine) : result(commandLine), o(comm
     value("--survey-samples", "N", kSurvey,
           "the data cycles a point's take averages (default 100, about a second)",
           "--survey-samples needs a number of cycles from 2 to 100000.",
-          [this](const std::string& text, std::string&) {
-              uint64_t samples = 0;
-              if (readCount(text, samples) != CountRead::good || samples < 2 || samples > 100000) {
-                  return false;
-              }
-              o.survey.samplesPerTake = static_cast<uint32_t>(samples);
-              surveyDetail = "--survey-samples";
-              return true;
-          });
+          surveyValue("--survey-samples", countWithin(o.survey.samplesPerTake, 2, 100000)));
     value("--survey-still", "IN", kSurvey,
           "how far, in inches, a take's samples may lie from their mean before the take is "
           "refused as moved (default 0.25)",
@@ -372,18 +368,18 @@ Declaration::Declaration(CommandLine& commandLine) : result(commandLine), o(comm
           "the correction fit to write: a polynomial of order 2, 3 or 4, or the local grid; "
           "auto (default) the simplest whose leave-one-out RMS is within a tenth of the lowest",
           "--survey-fit needs one of auto, poly2, poly3, poly4 or grid.",
-          [this](const std::string& text, std::string&) {
+          surveyValue("--survey-fit", [this](const std::string& text, std::string&) {
               if (!isFitName(text)) return false;
               o.survey.fit = text;
-              surveyDetail = "--survey-fit";
               return true;
-          });
+          }));
     value("--survey-frame", "rigid|joint", kSurvey,
           "the frame the transmitter lines give: rigid (default) the best rigid fit of the "
           "points, which the correction then follows; joint the frame fitted together with a "
           "polynomial distortion that vanishes at the transmitter, the unit's own frame, which "
           "needs that correction pasted with it",
-          "--survey-frame needs rigid or joint.", [this](const std::string& text, std::string&) {
+          "--survey-frame needs rigid or joint.",
+          surveyValue("--survey-frame", [this](const std::string& text, std::string&) {
               if (text == "rigid") {
                   o.survey.frame = SurveyFrame::rigid;
               } else if (text == "joint") {
@@ -391,9 +387,8 @@ Declaration::Declaration(CommandLine& commandLine) : result(commandLine), o(comm
               } else {
                   return false;
               }
-              surveyDetail = "--survey-frame";
               return true;
-          });
+          }));
 
     value("--existing-records", "T,C", kSetUp,
           "the host's storages already hold T tracker and C controller records of other "

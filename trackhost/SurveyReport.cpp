@@ -6,29 +6,14 @@
 #include <sstream>
 #include <system_error>
 
+#include "trackhost/view/JsonString.h"
+
 namespace {
 
 std::string number(double value) {
     char buffer[40];
     std::snprintf(buffer, sizeof buffer, "%.9g", value);
     return buffer;
-}
-
-std::string quoted(const std::string& text) {
-    std::string out = "\"";
-    for (const char c : text) {
-        if (c == '"' || c == '\\') {
-            out += '\\';
-            out += c;
-        } else if (static_cast<unsigned char>(c) < 0x20) {
-            char escape[8];
-            std::snprintf(escape, sizeof escape, "\\u%04x", static_cast<unsigned>(c));
-            out += escape;
-        } else {
-            out += c;
-        }
-    }
-    return out + "\"";
 }
 
 std::string vector3(const Eigen::Vector3d& v) {
@@ -62,16 +47,16 @@ std::string takeJson(const SurveyTake& take) {
 }
 
 std::string pointJson(const SurveyPointState& state) {
-    return "{\"name\":" + quoted(state.point.name) +
+    return "{\"name\":" + jsonString(state.point.name) +
            ",\"line\":" + std::to_string(state.point.lineNumber) +
            ",\"surveyed\":" + vector3(state.point.hostFeet) +
-           ",\"status\":" + quoted(statusName(state.status)) +
+           ",\"status\":" + jsonString(statusName(state.status)) +
            ",\"takes\":" + list(state.takes, takeJson) + "}";
 }
 
 std::string figuresJson(const NamedFigures& named) {
     const survey::ErrorFigures& f = named.figures;
-    std::string out = "{\"name\":" + quoted(named.name) + ",\"rms\":" + number(f.rmsFeet) +
+    std::string out = "{\"name\":" + jsonString(named.name) + ",\"rms\":" + number(f.rmsFeet) +
                       ",\"max\":" + number(f.maxFeet);
     if (f.leaveOneOutKnown) out += ",\"leaveOneOutRms\":" + number(f.leaveOneOutRmsFeet);
     out += ",\"errors\":" + list(f.errorFeet, vector3);
@@ -89,15 +74,16 @@ std::string surveyReportJson(const SurveySettings& settings, const SurveySession
                              const SurveyOutcome& outcome) {
     std::ostringstream out;
     out << "{\"report\":\"trackhost survey\",\"version\":1,\"unit\":\"feet\""
-        << ",\"pointsFile\":" << quoted(settings.pointsPath) << ",\"station\":" << settings.station
+        << ",\"pointsFile\":" << jsonString(settings.pointsPath)
+        << ",\"station\":" << settings.station
         << ",\"samplesPerTake\":" << session.limits().samplesPerTake
         << ",\"stillBound\":" << number(session.limits().stillBoundFeet)
-        << ",\"ending\":" << quoted(outcome.ending) << ",\"setAside\":"
+        << ",\"ending\":" << jsonString(outcome.ending) << ",\"setAside\":"
         << list(setAside,
                 [](const SetAsideLine& line) {
                     return "{\"line\":" + std::to_string(line.lineNumber) +
-                           ",\"keyword\":" + quoted(line.keyword) +
-                           ",\"reason\":" + quoted(line.reason) + "}";
+                           ",\"keyword\":" + jsonString(line.keyword) +
+                           ",\"reason\":" + jsonString(line.reason) + "}";
                 })
         << ",\"points\":" << list(session.states(), pointJson);
     if (outcome.fitted) {
@@ -110,15 +96,15 @@ std::string surveyReportJson(const SurveySettings& settings, const SurveySession
             out << (r > 0 ? "," : "") << vector3(fit.rotation.row(r).transpose());
         }
         out << "],\"offset\":" << vector3(fit.offsetFeet) << ",\"scale\":" << number(fit.scale)
-            << ",\"warnings\":" << list(fit.warnings, quoted) << "}";
+            << ",\"warnings\":" << list(fit.warnings, jsonString) << "}";
     }
-    out << ",\"optionLines\":" << list(outcome.optionLines, quoted);
+    out << ",\"optionLines\":" << list(outcome.optionLines, jsonString);
     if (!outcome.correction.empty()) {
-        out << ",\"correction\":{\"fit\":" << quoted(outcome.correction)
-            << ",\"file\":" << quoted(outcome.correctionPath) << "}";
+        out << ",\"correction\":{\"fit\":" << jsonString(outcome.correction)
+            << ",\"file\":" << jsonString(outcome.correctionPath) << "}";
     }
     out << ",\"figures\":" << list(outcome.figures, figuresJson)
-        << ",\"problems\":" << list(outcome.problems, quoted) << "}\n";
+        << ",\"problems\":" << list(outcome.problems, jsonString) << "}\n";
     return out.str();
 }
 
@@ -128,7 +114,7 @@ std::string surveyViewEvent(const SurveySession& session, const SurveyDrawing& d
     const std::vector<SurveyPointState>& states = session.states();
     for (std::size_t i = 0; i < states.size(); ++i) {
         const SurveyPointState& state = states[i];
-        out += (i > 0 ? ",{" : "{") + std::string("\"name\":") + quoted(state.point.name) +
+        out += (i > 0 ? ",{" : "{") + std::string("\"name\":") + jsonString(state.point.name) +
                ",\"surveyed\":" + vector3(state.point.hostFeet);
         if (state.status == SurveyPointState::Status::taken) {
             out += ",\"measured\":" + vector3(state.measurement().mean);

@@ -13,38 +13,18 @@ import os from "node:os";
 import path from "node:path";
 
 import { launchChromium } from "./chromium.mjs";
+import { check, hostPathOf, loadPuppeteer, readOptions, tally, trackhostCommand } from "./harness.mjs";
 
-let puppeteer;
-try {
-  puppeteer = (await import("puppeteer-core")).default;
-} catch {
-  console.error("survey-view-test: puppeteer-core is not installed; run scripts/install-browser-tests.sh");
-  process.exit(1);
-}
-
-const options = { wine: "" };
-for (let i = 2; i < process.argv.length; ++i) options[process.argv[i].replace(/^--/, "")] = process.argv[++i];
-for (const required of ["trackhost", "cases", "artefacts", "name"]) {
-  if (!options[required]) {
-    console.error(`survey-view-test: --${required} is missing`);
-    process.exit(2);
-  }
-}
-fs.mkdirSync(options.artefacts, { recursive: true });
-const hostPath = (p) => (options.wine ? "Z:" + p : p);
-
-let failures = 0;
-function check(condition, what) {
-  console.log(`${condition ? "ok  " : "FAIL"} ${what}`);
-  if (!condition) failures++;
-}
+const puppeteer = await loadPuppeteer("survey-view-test");
+const options = readOptions("survey-view-test", ["trackhost", "cases", "artefacts", "name"]);
+const hostPath = hostPathOf(options);
 
 const room = path.join(options.cases, "survey");
 const work = fs.mkdtempSync(path.join(os.tmpdir(), "trackhost-survey-view-"));
 const args = ["--plain", "--sim", hostPath(path.join(room, "room.txt")), hostPath(path.join(room, "room.cfg")),
   "--survey", hostPath(path.join(room, "room-points.txt")), "--survey-station", "2", "--survey-samples", "20",
   "--survey-correction", hostPath(path.join(work, "correction.txt")), "--view", "0", "--view-room", "10,8,10"];
-const command = options.wine ? [options.wine, options.trackhost, ...args] : [options.trackhost, ...args];
+const command = trackhostCommand(options, args);
 const child = spawn(command[0], command.slice(1), { cwd: work });
 let output = "";
 child.stdout.on("data", (chunk) => { output += chunk.toString(); });
@@ -108,4 +88,4 @@ try {
   check(status === 0, `trackhost ended with 0 after Enter (${status})`);
   fs.rmSync(work, { recursive: true, force: true });
 }
-process.exit(failures === 0 ? 0 : 1);
+process.exit(tally.failures === 0 ? 0 : 1);

@@ -17,45 +17,22 @@ import path from "node:path";
 import { fileURLToPath } from "node:url";
 
 import { launchChromium } from "./chromium.mjs";
+import { check, hostPathOf, loadPuppeteer, readOptions, tally, trackhostCommand } from "./harness.mjs";
 
-let puppeteer;
-try {
-  puppeteer = (await import("puppeteer-core")).default;
-} catch {
-  console.error("view-test: puppeteer-core is not installed; run scripts/install-browser-tests.sh");
-  process.exit(1);
-}
+const puppeteer = await loadPuppeteer("view-test");
 
 const here = path.dirname(fileURLToPath(import.meta.url));
-const options = { wine: "", figures: false };
-for (let i = 2; i < process.argv.length; ++i) {
-  const word = process.argv[i];
-  if (word === "--figures") options.figures = true;
-  else options[word.replace(/^--/, "")] = process.argv[++i];
-}
-for (const required of ["trackhost", "artefacts", "name"]) {
-  if (!options[required]) {
-    console.error(`view-test: --${required} is missing`);
-    process.exit(2);
-  }
-}
-fs.mkdirSync(options.artefacts, { recursive: true });
-const hostPath = (p) => (options.wine ? "Z:" + p : p);
+const options = readOptions("view-test", ["trackhost", "artefacts", "name"], ["figures"]);
+const hostPath = hostPathOf(options);
 
 // --- Helpers ----------------------------------------------------------------------------
-
-let failures = 0;
-function check(condition, what) {
-  console.log(`${condition ? "ok  " : "FAIL"} ${what}`);
-  if (!condition) failures++;
-}
 
 const sleep = (ms) => new Promise((resolve) => setTimeout(resolve, ms));
 
 // Starts trackhost; resolves its output and exit status when it ends. With cpu, the
 // process runs under bash, whose "times" gives the CPU seconds of its children.
 function startTrackhost(args, { cpu = false } = {}) {
-  const command = options.wine ? [options.wine, options.trackhost, ...args] : [options.trackhost, ...args];
+  const command = trackhostCommand(options, args);
   const child = cpu
     ? spawn("bash", ["-c", '"$@"; status=$?; times; exit $status', "bash", ...command])
     : spawn(command[0], command.slice(1));
@@ -118,7 +95,7 @@ async function part(name, fn) {
     await fn();
   } catch (error) {
     console.log("FAIL " + name + ": " + (error.stack || error));
-    failures++;
+    tally.failures++;
   }
 }
 
@@ -773,7 +750,7 @@ try {
   }
 } catch (error) {
   console.log("FAIL " + (error.stack || error));
-  failures++;
+  tally.failures++;
 }
-console.log(failures === 0 ? "view-test: all checks passed" : `view-test: ${failures} check(s) failed`);
-process.exit(failures === 0 ? 0 : 1);
+console.log(tally.failures === 0 ? "view-test: all checks passed" : `view-test: ${tally.failures} check(s) failed`);
+process.exit(tally.failures === 0 ? 0 : 1);

@@ -19,12 +19,9 @@
 #include "frame/ConData.h"
 #include "frame/TraData.h"
 #include "trackhost/RecordHealth.h"
+#include "trackhost/view/JsonString.h"
 #include "trackhost/view/ViewBoard.h"
 #include "trackhost/view/ViewSettings.h"
-
-// Text in a JSON string literal, quotes included; control characters and bytes that are
-// not UTF-8 are escaped or replaced so that the result is always valid JSON.
-std::string jsonString(const std::string& text);
 
 std::string trackerEvent(uint64_t cycle, uint32_t n, const TraData& record);
 std::string controllerEvent(uint64_t cycle, uint32_t n, const ConData& record);
